@@ -1,0 +1,48 @@
+# Shared build settings and the helpers every folder's CMakeLists uses.
+
+add_library(clinic_options INTERFACE)
+if(MSVC)
+  target_compile_options(clinic_options INTERFACE /W4 /WX)
+else()
+  target_compile_options(clinic_options INTERFACE -Wall -Wextra -Wpedantic -Werror
+                                                  -Wno-missing-field-initializers)
+endif()
+if(CLINIC_SANITIZE)
+  target_compile_options(clinic_options INTERFACE -fsanitize=address,undefined
+                                                  -fno-sanitize-recover=undefined
+                                                  -fno-omit-frame-pointer)
+  target_link_options(clinic_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(EMSCRIPTEN)
+  # libc++ 13 only has <experimental/coroutine>; our shim header named "coroutine" wraps it.
+  target_include_directories(clinic_options SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/cmake/web-include)
+  target_compile_options(clinic_options INTERFACE -Wno-deprecated-experimental-coroutine)
+endif()
+
+# clinic_library(NAME DIR [DEPS ...]): a static library from every .cpp of one source folder.
+function(clinic_library name dir)
+  file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(_sources)
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC clinic_options ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE clinic_options ${ARGN})
+  endif()
+endfunction()
+
+# clinic_test(NAME DIR [DEPS ...]): a GoogleTest binary from every .cpp of one test folder.
+function(clinic_test name dir)
+  file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE clinic_options GTest::gtest GTest::gtest_main ${ARGN})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "CLINIC_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()

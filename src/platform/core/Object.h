@@ -1,0 +1,285 @@
+#pragma once
+// Scene objects and components.
+//
+// A scene owns its root objects; an object owns its components and its children, in order (the
+// child index is the sibling index). An object is active in the hierarchy only if it and all its
+// ancestors are active. Components get their callbacks only while their object is active in the
+// hierarchy and they are enabled ("live"); the order of callbacks is written once, in World.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Fields.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
+
+namespace Platform {
+
+class World;
+class Scene;
+class Component;
+class SceneObject;
+
+// Declares the type's name (for scene files and messages) and how to make a new one (for Clone).
+#define CLINIC_COMPONENT(Type)                                                                   \
+public:                                                                                          \
+    static constexpr const char* TypeName = #Type;                                               \
+    const char* ComponentTypeName() const override { return TypeName; }                          \
+    std::unique_ptr<::Platform::Component> NewOfSameType() const override {                      \
+        return std::make_unique<Type>();                                                         \
+    }                                                                                            \
+                                                                                                 \
+private:
+
+// The rectangle of a UI element, related to its parent's rectangle.
+struct UiRect {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{};  // the pivot's offset from the anchor reference point
+    Vec2 sizeDelta{100, 100};  // size beyond the anchors' span
+};
+
+// One scene object: a name, an active flag, a transform, an optional UI rectangle, components
+// and children. Made by Scene::CreateObject or CreateChild; destroyed through Destroy.
+class SceneObject : public Trackable {
+public:
+    ~SceneObject() override;
+
+    // --- identity ---
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    World& GetWorld() const { return *_world; }
+    Scene* GetScene() const { return _scene; }
+    // Full path from the scene root: "Canvas/Panel/Button".
+    std::string Path() const;
+
+    // --- active state ---
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool active);
+    // True from Destroy until the object is freed at the end of the frame.
+    bool IsDestroying() const { return _destroying; }
+
+    // --- hierarchy ---
+    SceneObject* Parent() const { return _parent; }
+    size_t ChildCount() const { return _children.size(); }
+    // Child by index; nullptr when out of range (logged).
+    SceneObject* Child(size_t index) const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(size_t index);
+    void SetAsLastSibling();
+    // Moves the object under another parent (nullptr: a root of its scene). With
+    // keepWorldPosition the world position stays; else the local position stays.
+    void SetParent(SceneObject* parent, bool keepWorldPosition = false);
+    SceneObject& CreateChild(std::string name);
+    // Direct child by name, or nullptr.
+    SceneObject* FindChild(std::string_view name) const;
+    // Descendant by a relative path "a/b/c"; "name[k]" takes the k-th child with that name.
+    SceneObject* Find(std::string_view path) const;
+    bool IsDescendantOf(const SceneObject& ancestor) const;
+
+    // --- transform (world units = canvas units; rotation is about z, in degrees) ---
+    Vec3 LocalPosition() const;
+    void SetLocalPosition(Vec3 p);
+    Vec3 LocalScale() const { return _localScale; }
+    void SetLocalScale(Vec3 s) { _localScale = s; }
+    float LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(float degrees) { _localRotation = degrees; }
+    Vec3 Position() const;  // world position
+    void SetPosition(Vec3 world);
+    Vec3 LossyScale() const;  // world scale
+    float Rotation() const;  // world rotation
+    // Maps a point from this object's local space to world space, and back.
+    Vec3 LocalToWorld(Vec3 local) const;
+    Vec3 WorldToLocal(Vec3 world) const;
+
+    // --- UI rectangle (present on UI elements only) ---
+    bool HasRect() const { return _rect.has_value(); }
+    UiRect* GetUiRect() { return _rect ? &*_rect : nullptr; }
+    const UiRect* GetUiRect() const { return _rect ? &*_rect : nullptr; }
+    UiRect& AddRect();
+    Vec2 AnchoredPosition() const { return _rect ? _rect->anchoredPosition : LocalPosition().XY(); }
+    void SetAnchoredPosition(Vec2 p);
+    Vec2 SizeDelta() const { return _rect ? _rect->sizeDelta : Vec2{}; }
+    void SetSizeDelta(Vec2 s);
+    Vec2 OffsetMin() const;  // lower-left corner from the lower-left anchor
+    Vec2 OffsetMax() const;  // upper-right corner from the upper-right anchor
+    void SetOffsetMin(Vec2 v);
+    void SetOffsetMax(Vec2 v);
+    // The rectangle in the object's own space (origin at the pivot), in the parent's space and
+    // in world space (axis-aligned bounds). A non-UI object has an empty rectangle at its origin.
+    Rect LocalRect() const;
+    Rect RectInParent() const;
+    Rect WorldRect() const;
+
+    // --- components ---
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        AttachComponent(std::move(c));
+        return ref;
+    }
+    Component& AttachComponent(std::unique_ptr<Component> component);
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // First T on this object or a descendant (hierarchy order).
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& ch : _children)
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->_parent)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children; }
+
+private:
+    friend class Scene;
+    friend class World;
+    friend class Component;
+    SceneObject(World& world, Scene* scene, std::string name);
+    void RefreshActive(bool parentActive);
+    Rect ParentLocalRect() const;
+    Vec2 AnchorReference() const;
+
+    World* _world;
+    Scene* _scene;
+    std::string _name;
+    SceneObject* _parent = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> _children;
+    std::vector<std::unique_ptr<Component>> _components;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;  // set when placed
+    bool _destroying = false;
+    bool _born = false;  // OnCreated / OnEnabled have been offered (building is done)
+    Vec3 _localPosition{};  // for UI elements x/y live in the rectangle's anchored position
+    Vec3 _localScale{1, 1, 1};
+    float _localRotation = 0;
+    std::optional<UiRect> _rect;
+};
+
+// A persistent listener list of a UI element (a button's click): calls to named operations of
+// components, each with an optional fixed argument, plus listeners added by code.
+using ActionArgument = std::variant<std::monostate, bool, int, float, std::string, Ref<SceneObject>>;
+
+struct PersistentCall {
+    Ref<Component> target;
+    std::string operation;
+    ActionArgument argument;
+};
+
+class UiEvent {
+public:
+    std::vector<PersistentCall> calls;
+    void AddListener(std::function<void()> f) { _listeners.push_back(std::move(f)); }
+    void RemoveAllListeners() { _listeners.clear(); }
+    void Invoke() const;
+    size_t ListenerCount() const { return calls.size() + _listeners.size(); }
+
+private:
+    std::vector<std::function<void()>> _listeners;
+};
+
+// Base of every component. Override the callbacks you need; each says when it runs.
+class Component : public Trackable {
+public:
+    static constexpr const char* TypeName = "Component";
+    Component() = default;
+    ~Component() override;
+
+    virtual const char* ComponentTypeName() const = 0;
+    virtual std::unique_ptr<Component> NewOfSameType() const = 0;
+    // Lists the designer-set fields (call the base class first).
+    virtual void VisitFields(FieldVisitor&) {}
+    // Runs an operation by name with an optional argument (buttons' persistent calls, scheduled
+    // calls by name from data). Returns false for an unknown operation.
+    virtual bool InvokeOperation(std::string_view operation, const ActionArgument& argument);
+    // Scene validation: appends a line for every way the scene breaks this component's layout.
+    virtual void CheckLayout(std::vector<std::string>& problems) const { (void)problems; }
+
+    SceneObject& Object() const { return *_object; }
+    World& GetWorld() const;
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+    template <class T>
+    T* GetComponent() const { return _object->GetComponent<T>(); }
+
+    // --- routines ---
+    // Starts a routine owned by this component; it stops when this object is deactivated or
+    // destroyed. `alsoStopsWith` is the component whose operation the routine runs, if another.
+    RoutineHandle StartRoutine(Routine routine, Component* alsoStopsWith = nullptr);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // --- scheduled calls by name (not cancelled by deactivation) ---
+    void Schedule(std::string name, double delaySeconds, std::function<void()> call);
+    void CancelScheduled(std::string_view name);
+    void CancelAllScheduled();
+    bool IsScheduled(std::string_view name) const;
+
+protected:
+    // After the whole scene or clone is built (hierarchy order), once, when first live.
+    virtual void OnCreated() {}
+    // Each time the component becomes live (after OnCreated the first time).
+    virtual void OnEnabled() {}
+    // Once, at the start of the first frame in which the component is live.
+    virtual void BeforeFirstFrame() {}
+    // Every physics step (0.02 s), before contacts.
+    virtual void EachPhysicsStep() {}
+    // Every frame.
+    virtual void EachFrame() {}
+    // Every frame, after all EachFrame calls, scheduled calls and routines.
+    virtual void AfterAllUpdates() {}
+    // Each time the component stops being live.
+    virtual void OnDisabled() {}
+    // When the object is freed (end of the frame of Destroy), if OnCreated ran.
+    virtual void OnDestroyed() {}
+    // Contacts between this object's and another object's contact areas (physics step).
+    virtual void ContactBegins(SceneObject& other) { (void)other; }
+    virtual void ContactContinues(SceneObject& other) { (void)other; }
+    virtual void ContactEnds(SceneObject& other) { (void)other; }
+    // The application was paused (true) or resumed (false).
+    virtual void ApplicationPaused(bool paused) { (void)paused; }
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class ContactSystem;
+    SceneObject* _object = nullptr;
+    bool _enabled = true;
+    bool _created = false;
+    bool _started = false;
+    bool _live = false;
+    bool _destroying = false;
+    size_t _liveIndex = 0;
+};
+
+}  // namespace Platform

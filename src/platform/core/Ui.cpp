@@ -1,0 +1,7 @@
+#include "platform/core/Ui.h"
+
+namespace Platform {
+
+void UiSystem::Deliver(const std::vector<InputEvent>&) {}
+
+}  // namespace Platform
