@@ -33,9 +33,14 @@ function(clinic_library name dir)
   endif()
 endfunction()
 
-# clinic_test(NAME DIR [DEPS ...]): a GoogleTest binary from every .cpp of one test folder.
-function(clinic_test name dir)
-  file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+# clinic_test(NAME GLOBS "a/*.cpp;b/X*.cpp" [DEPS ...]): a GoogleTest binary from the files
+# matching the patterns (relative to tests/).
+function(clinic_test name globs)
+  set(_sources)
+  foreach(_g IN LISTS globs)
+    file(GLOB _found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${_g})
+    list(APPEND _sources ${_found})
+  endforeach()
   if(NOT _sources)
     return()
   endif()
