@@ -1,0 +1,36 @@
+#pragma once
+// Arrays of 32-bit integers in the preference store, which keeps only texts. The stored text is
+// the standard padded Base64 of one element-kind byte (1 = 32-bit integer) followed by every
+// element as four little-endian bytes. Values live on players' devices across versions, so this
+// layout must never change.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Preferences.h"
+
+namespace Serialization {
+
+class PreferenceArrays {
+public:
+    static constexpr std::uint8_t KindInt32 = 1;
+
+    // Replaces the value under `key`. False only when the store refuses the write.
+    static bool SetIntArray(Platform::PreferenceStore& store, std::string_view key,
+                            const std::vector<std::int32_t>& values);
+    // An absent key gives `defaultSize` copies of `defaultValue`. A value that is damaged (not
+    // Base64, or a length that is not 1 + 4n) or holds another element kind gives an empty array
+    // and one error line; the stored value is left as it is.
+    static std::vector<std::int32_t> GetIntArray(const Platform::PreferenceStore& store,
+                                                 std::string_view key, std::int32_t defaultValue,
+                                                 std::int32_t defaultSize);
+
+    // The text form on its own.
+    static std::string EncodeBase64(const std::vector<std::uint8_t>& bytes);
+    // False for anything but canonical padded Base64 (wrong alphabet, length or padding).
+    static bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& bytes);
+};
+
+}  // namespace Serialization
