@@ -1,0 +1,254 @@
+#include "platform/assets/AssetStore.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/assets/AnimationJson.h"
+
+#ifndef CLINIC_SOURCE_ASSETS
+#define CLINIC_SOURCE_ASSETS ""
+#endif
+#ifndef CLINIC_BUILD_ASSETS
+#define CLINIC_BUILD_ASSETS ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace Platform {
+
+AssetStore::AssetStore(std::vector<std::string> roots) : _roots(std::move(roots)) {}
+
+std::vector<std::string> AssetStore::DefaultRoots() {
+    std::vector<std::string> roots;
+    if (const char* env = std::getenv("CLINIC_ASSETS"); env && *env) {
+        std::string list = env;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t colon = list.find(':', start);
+            std::string part = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!part.empty()) roots.push_back(part);
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+        return roots;
+    }
+    for (const char* r : {CLINIC_SOURCE_ASSETS, CLINIC_BUILD_ASSETS})
+        if (*r && fs::is_directory(r)) roots.emplace_back(r);
+    if (roots.empty()) roots.emplace_back("assets");
+    return roots;
+}
+
+std::string AssetStore::Resolve(const std::string& path) const {
+    if (path.empty() || path.find("..") != std::string::npos) return {};
+    for (const std::string& root : _roots) {
+        fs::path p = fs::path(root) / path;
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return {};
+}
+
+std::optional<std::string> AssetStore::ReadText(const std::string& path) const {
+    std::string file = Resolve(path);
+    if (file.empty()) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> AssetStore::List(const std::string& folder,
+                                          const std::vector<std::string>& endings) const {
+    std::vector<std::string> out;
+    for (const std::string& root : _roots) {
+        fs::path base = fs::path(root);
+        std::error_code ec;
+        if (!fs::is_directory(base / folder, ec)) continue;
+        for (auto& entry : fs::recursive_directory_iterator(base / folder, ec)) {
+            if (!entry.is_regular_file()) continue;
+            std::string rel = fs::relative(entry.path(), base).generic_string();
+            for (const std::string& e : endings)
+                if (rel.size() >= e.size() && rel.compare(rel.size() - e.size(), e.size(), e) == 0) {
+                    out.push_back(rel);
+                    break;
+                }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+static bool ParseLength(const std::string& text, float& out) {
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    return end != text.c_str() && out > 0;
+}
+
+bool ReadPictureSize(const std::string& file, float& width, float& height, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + file;
+        return false;
+    }
+    char head[24] = {};
+    in.read(head, sizeof head);
+    if (std::memcmp(head, "\x89PNG", 4) == 0) {
+        auto be32 = [&](int o) {
+            return (uint32_t(uint8_t(head[o])) << 24) | (uint32_t(uint8_t(head[o + 1])) << 16) |
+                   (uint32_t(uint8_t(head[o + 2])) << 8) | uint32_t(uint8_t(head[o + 3]));
+        };
+        width = static_cast<float>(be32(16));
+        height = static_cast<float>(be32(20));
+        return width > 0 && height > 0;
+    }
+    in.seekg(0);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    std::regex svgTag("<svg[^>]*>");
+    if (!std::regex_search(text, m, svgTag)) {
+        error = file + ": not an SVG or PNG picture";
+        return false;
+    }
+    std::string tag = m.str();
+    std::smatch a;
+    std::regex w("\\bwidth=\"([0-9.]+)");
+    std::regex h("\\bheight=\"([0-9.]+)");
+    std::regex vb("viewBox=\"\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
+    if (std::regex_search(tag, a, w) && ParseLength(a[1], width) && std::regex_search(tag, a, h) &&
+        ParseLength(a[1], height))
+        return true;
+    if (std::regex_search(tag, a, vb) && ParseLength(a[1], width) && ParseLength(a[2], height)) return true;
+    error = file + ": the svg element has no width/height or viewBox";
+    return false;
+}
+
+bool ReadWavLength(const std::string& file, double& seconds, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    char riff[12];
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
+        error = file + ": not a WAV file";
+        return false;
+    }
+    uint32_t byteRate = 0;
+    for (;;) {
+        char id[4];
+        uint8_t sizeBytes[4];
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(sizeBytes), 4)) break;
+        uint32_t size = sizeBytes[0] | (sizeBytes[1] << 8) | (sizeBytes[2] << 16) | (uint32_t(sizeBytes[3]) << 24);
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            std::vector<uint8_t> fmt(size);
+            in.read(reinterpret_cast<char*>(fmt.data()), size);
+            if (size >= 12) byteRate = fmt[8] | (fmt[9] << 8) | (fmt[10] << 16) | (uint32_t(fmt[11]) << 24);
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            if (byteRate == 0) break;
+            seconds = static_cast<double>(size) / byteRate;
+            return true;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    error = file + ": WAV file without format or data";
+    return false;
+}
+
+std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& path, std::string& error) {
+    auto key = std::make_pair(kind, path);
+    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    std::shared_ptr<Asset> made;
+    switch (kind) {
+        case AssetKind::Picture: {
+            std::string file = Resolve(path);
+            if (file.empty()) {
+                error = "no picture \"" + path + "\"";
+                return nullptr;
+            }
+            auto p = std::make_shared<Picture>();
+            if (!ReadPictureSize(file, p->width, p->height, error)) return nullptr;
+            p->file = file;
+            made = p;
+            break;
+        }
+        case AssetKind::AudioClip: {
+            std::string file = Resolve(path);
+            if (file.empty()) file = Resolve(path + ".wav");
+            if (file.empty()) file = Resolve(path + ".ogg");
+            if (file.empty()) {
+                error = "no sound \"" + path + "\"";
+                return nullptr;
+            }
+            auto c = std::make_shared<AudioClip>();
+            c->file = file;
+            c->key = fs::path(path).stem().string();
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".wav") == 0 &&
+                !ReadWavLength(file, c->length, error))
+                return nullptr;
+            made = c;
+            break;
+        }
+        case AssetKind::Font: {
+            std::string file = Resolve(path);
+            if (file.empty()) {
+                error = "no font \"" + path + "\"";
+                return nullptr;
+            }
+            auto f = std::make_shared<Font>();
+            f->file = file;
+            made = f;
+            break;
+        }
+        case AssetKind::AnimationController: {
+            auto text = ReadText(path);
+            if (!text) {
+                error = "no animation controller \"" + path + "\"";
+                return nullptr;
+            }
+            auto a = LoadAnimationController(
+                *text, path,
+                [this](const std::string& p) -> std::shared_ptr<const Picture> {
+                    std::string ignored;
+                    return GetPicture(p, ignored);
+                },
+                error);
+            if (!a) return nullptr;
+            made = std::const_pointer_cast<AnimationControllerAsset>(a);
+            break;
+        }
+        case AssetKind::Data: {
+            auto text = ReadText(path);
+            if (!text) {
+                error = "no data file \"" + path + "\"";
+                return nullptr;
+            }
+            auto d = std::make_shared<DataAsset>();
+            d->text = *text;
+            made = d;
+            break;
+        }
+    }
+    made->path = path;
+    _cache[key] = made;
+    return made;
+}
+
+std::shared_ptr<const Picture> AssetStore::GetPicture(const std::string& path, std::string& error) {
+    return std::static_pointer_cast<const Picture>(Get(AssetKind::Picture, path, error));
+}
+std::shared_ptr<const AudioClip> AssetStore::GetClip(const std::string& path, std::string& error) {
+    return std::static_pointer_cast<const AudioClip>(Get(AssetKind::AudioClip, path, error));
+}
+std::shared_ptr<const Font> AssetStore::GetFont(const std::string& path, std::string& error) {
+    return std::static_pointer_cast<const Font>(Get(AssetKind::Font, path, error));
+}
+std::shared_ptr<const AnimationControllerAsset> AssetStore::GetAnimation(const std::string& path, std::string& error) {
+    return std::static_pointer_cast<const AnimationControllerAsset>(Get(AssetKind::AnimationController, path, error));
+}
+std::shared_ptr<const DataAsset> AssetStore::GetData(const std::string& path, std::string& error) {
+    return std::static_pointer_cast<const DataAsset>(Get(AssetKind::Data, path, error));
+}
+
+}  // namespace Platform

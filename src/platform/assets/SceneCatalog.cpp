@@ -1,0 +1,95 @@
+#include "platform/assets/SceneCatalog.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/SceneLoader.h"
+#include "platform/core/Log.h"
+
+using nlohmann::json;
+
+namespace Platform {
+
+bool SceneCatalog::ReadIndex(const std::string& indexFile, std::string& error) {
+    auto text = _assets.ReadText(indexFile);
+    if (!text) {
+        error = indexFile + ": no scene index";
+        return false;
+    }
+    json doc = json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        error = indexFile + ": expected {\"scenes\": [{\"path\": ..., \"file\": ...}]}";
+        return false;
+    }
+    for (size_t i = 0; i < doc["scenes"].size(); ++i) {
+        const json& e = doc["scenes"][i];
+        if (!e.is_object() || !e.contains("path") || !e["path"].is_string() || !e.contains("file") ||
+            !e["file"].is_string()) {
+            error = indexFile + ": scenes[" + std::to_string(i) + "]: needs \"path\" and \"file\"";
+            return false;
+        }
+        _entries.push_back({e["path"].get<std::string>(), e["file"].get<std::string>()});
+    }
+    return true;
+}
+
+const SceneFileEntry* SceneCatalog::FindEntry(const std::string& name) const {
+    for (const SceneFileEntry& e : _entries)
+        if (e.path == name || e.file == name) return &e;
+    return nullptr;
+}
+
+void SceneCatalog::RegisterWith(World& world) {
+    for (const SceneFileEntry& e : _entries) {
+        std::string file = e.file;
+        world.Scenes().Add(e.path, [this, file](Scene& scene) {
+            SceneLoader loader(_registry, _assets);
+            std::vector<std::string> errors;
+            bool ok = loader.Load(scene, file, errors);
+            for (const std::string& m : errors) Log::Error(m);
+            return ok;
+        });
+    }
+}
+
+std::vector<std::string> SceneCatalog::Check(const std::function<void(World&)>& prepareWorld) const {
+    std::vector<std::string> problems;
+    for (const SceneFileEntry& e : _entries) {
+        World world;
+        if (prepareWorld) prepareWorld(world);
+        Scene& scene = world.NewEmptyScene(e.path);
+        SceneLoader loader(_registry, _assets);
+        std::vector<std::string> errors;
+        loader.Load(scene, e.file, errors);
+        problems.insert(problems.end(), errors.begin(), errors.end());
+        if (!errors.empty()) continue;
+        world.ForEachObject([&](SceneObject& o) {
+            for (auto& c : o.Components()) {
+                std::vector<std::string> layout;
+                c->CheckLayout(layout);
+                for (const std::string& l : layout)
+                    problems.push_back(e.file + ": " + o.Path() + ": " + c->ComponentTypeName() + ": " + l);
+            }
+            return true;
+        });
+    }
+    // Every asset file loads on its own too (pictures, sounds, animations, data).
+    struct Folder {
+        const char* folder;
+        std::vector<std::string> endings;
+        AssetKind kind;
+    };
+    const Folder folders[] = {
+        {"pictures", {".svg", ".png"}, AssetKind::Picture},
+        {"sounds", {".wav", ".ogg"}, AssetKind::AudioClip},
+        {"animations", {".anim.json"}, AssetKind::AnimationController},
+        {"fonts", {".ttf", ".otf"}, AssetKind::Font},
+    };
+    for (const Folder& f : folders)
+        for (const std::string& path : _assets.List(f.folder, f.endings)) {
+            std::string error;
+            if (!_assets.Get(f.kind, path, error)) problems.push_back(error);
+        }
+    return problems;
+}
+
+}  // namespace Platform

@@ -1,0 +1,586 @@
+#include "platform/assets/SceneLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/World.h"
+
+using nlohmann::json;
+
+namespace Platform {
+
+// Where a piece of JSON came from: the file (for messages) and the root its paths start at.
+struct SceneLoader::Context {
+    std::string file;
+    SceneObject* root = nullptr;  // template root, or nullptr for the scene's roots
+};
+
+struct SceneLoader::PendingFields {
+    Component* component;
+    const json* fields;
+    Context ctx;
+    std::shared_ptr<json> keepAlive;  // the template's parsed JSON
+};
+
+namespace {
+
+std::string LineOf(const std::string& text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+bool ParseJson(const std::string& text, const std::string& file, json& out, std::string& error) {
+    try {
+        out = json::parse(text);
+        return true;
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        auto pos = what.find("syntax error");
+        error = file + ": bad JSON at " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
+                (pos == std::string::npos ? what : what.substr(pos));
+        return false;
+    }
+}
+
+const char* TypeNameOf(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+bool ToVec(const json& j, float* out, size_t minN, size_t maxN) {
+    if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ToColor(const json& j, Color& out) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        float ch[4] = {1, 1, 1, 1};
+        for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return false;
+            ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = {ch[0], ch[1], ch[2], ch[3]};
+        return true;
+    }
+    float v[4] = {1, 1, 1, 1};
+    if (!ToVec(j, v, 3, 4)) return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+}  // namespace
+
+bool SceneLoader::Load(Scene& scene, const std::string& file, std::vector<std::string>& errors) {
+    auto text = _assets.ReadText(file);
+    if (!text) {
+        errors.push_back(file + ": no such scene file");
+        return false;
+    }
+    return LoadText(scene, *text, file, errors);
+}
+
+bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& file,
+                           std::vector<std::string>& errors) {
+    size_t before = errors.size();
+    json doc;
+    std::string error;
+    if (!ParseJson(text, file, doc, error)) {
+        errors.push_back(error);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        errors.push_back(file + ": a scene file holds {\"objects\": [...]}");
+        return false;
+    }
+    for (auto& [key, value] : doc.items())
+        if (key != "objects" && key != "$schema" && key != "comment")
+            errors.push_back(file + ": unknown top-level field \"" + key + "\"");
+    std::vector<PendingFields> pending;
+    _scene = &scene;
+    _errors = &errors;
+    _pending = &pending;
+    Context ctx{file, nullptr};
+    for (const json& o : doc["objects"]) Build(&o, nullptr, ctx);
+    for (PendingFields& p : pending) ApplyFields(p);
+    _pending = nullptr;
+    return errors.size() == before;
+}
+
+SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& ctx) {
+    const json& j = *static_cast<const json*>(raw);
+    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string());
+    if (!j.is_object()) {
+        _errors->push_back(where + "?: an object must be a JSON object, not " + TypeNameOf(j));
+        return nullptr;
+    }
+    if (j.contains("template")) return BuildTemplate(raw, parent, ctx);
+    if (!j.contains("name") || !j["name"].is_string()) {
+        _errors->push_back(where + "?: name: every object needs a name (a string)");
+        return nullptr;
+    }
+    SceneObject& o = _scene->CreateObject(j["name"].get<std::string>(), parent);
+    ApplyCommon(raw, o, ctx, false);
+    if (j.contains("components")) {
+        const json& list = j["components"];
+        if (!list.is_array()) {
+            _errors->push_back(ctx.file + ": " + o.Path() + ": components: expected a list");
+        } else {
+            for (size_t i = 0; i < list.size(); ++i) {
+                const json& c = list[i];
+                std::string field = "components[" + std::to_string(i) + "]";
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field + ": needs a \"type\"");
+                    continue;
+                }
+                std::string type = c["type"].get<std::string>();
+                auto comp = _registry.Create(type);
+                if (!comp) {
+                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field +
+                                       ": unknown component type \"" + type + "\"");
+                    continue;
+                }
+                Component& added = o.AttachComponent(std::move(comp));
+                _pending->push_back({&added, &c, ctx, nullptr});
+            }
+        }
+    }
+    if (j.contains("children")) {
+        const json& list = j["children"];
+        if (!list.is_array())
+            _errors->push_back(ctx.file + ": " + o.Path() + ": children: expected a list");
+        else
+            for (const json& child : list) Build(&child, &o, ctx);
+    }
+    for (auto& [key, value] : j.items()) {
+        static const char* known[] = {"name", "active", "position", "scale", "rotation", "rect",
+                                      "components", "children", "comment"};
+        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
+            std::end(known))
+            _errors->push_back(ctx.file + ": " + o.Path() + ": unknown field \"" + key + "\"");
+    }
+    return &o;
+}
+
+SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Context& ctx) {
+    const json& j = *static_cast<const json*>(raw);
+    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string());
+    if (!j["template"].is_string()) {
+        _errors->push_back(where + "?: template: expected a file path");
+        return nullptr;
+    }
+    std::string file = j["template"].get<std::string>();
+    if (++_depth > 16) {
+        _errors->push_back(where + "?: template: \"" + file + "\" includes itself");
+        --_depth;
+        return nullptr;
+    }
+    auto text = _assets.ReadText(file);
+    auto doc = std::make_shared<json>();
+    std::string error;
+    SceneObject* root = nullptr;
+    if (!text) {
+        _errors->push_back(where + "?: template: no template file \"" + file + "\"");
+    } else if (!ParseJson(*text, file, *doc, error)) {
+        _errors->push_back(error);
+    } else {
+        Context inner{file, nullptr};
+        size_t firstPending = _pending->size();
+        // The template's own paths start at its root, which exists once Build returns.
+        root = Build(doc.get(), parent, inner);
+        if (root) {
+            for (size_t i = firstPending; i < _pending->size(); ++i) {
+                if ((*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root) (*_pending)[i].ctx.root = root;
+                (*_pending)[i].keepAlive = doc;
+            }
+        }
+    }
+    --_depth;
+    if (!root) return nullptr;
+    if (j.contains("name")) {
+        if (j["name"].is_string())
+            root->SetName(j["name"].get<std::string>());
+        else
+            _errors->push_back(ctx.file + ": " + root->Path() + ": name: expected a string");
+    }
+    ApplyCommon(raw, *root, ctx, true);
+    if (j.contains("overrides")) {
+        const json& list = j["overrides"];
+        if (!list.is_array()) {
+            _errors->push_back(ctx.file + ": " + root->Path() + ": overrides: expected a list");
+        } else {
+            for (size_t i = 0; i < list.size(); ++i) {
+                const json& ov = list[i];
+                std::string field = "overrides[" + std::to_string(i) + "]";
+                std::string path = ov.value("object", std::string("."));
+                SceneObject* target = path == "." || path.empty() ? root : root->Find(path);
+                if (!target) {
+                    _errors->push_back(ctx.file + ": " + root->Path() + ": " + field +
+                                       ".object: no object \"" + path + "\" in the template");
+                    continue;
+                }
+                ApplyCommon(&ov, *target, ctx, true);
+                if (!ov.contains("components")) continue;
+                for (const json& c : ov["components"]) {
+                    std::string type = c.value("type", std::string());
+                    int index = c.value("index", 0);
+                    Component* found = nullptr;
+                    for (auto& comp : target->Components())
+                        if (type == comp->ComponentTypeName() && index-- == 0) {
+                            found = comp.get();
+                            break;
+                        }
+                    if (!found && c.value("add", false)) {
+                        if (auto made = _registry.Create(type)) found = &target->AttachComponent(std::move(made));
+                    }
+                    if (!found) {
+                        _errors->push_back(ctx.file + ": " + target->Path() + ": " + field +
+                                           ": no component \"" + type + "\" to override");
+                        continue;
+                    }
+                    _pending->push_back({found, &c, ctx, nullptr});
+                }
+            }
+        }
+    }
+    if (j.contains("children") && j["children"].is_array())
+        for (const json& child : j["children"]) Build(&child, root, ctx);
+    return root;
+}
+
+void SceneLoader::ApplyCommon(const void* raw, SceneObject& o, Context& ctx, bool) {
+    const json& j = *static_cast<const json*>(raw);
+    auto bad = [&](const std::string& field, const std::string& what) {
+        _errors->push_back(ctx.file + ": " + o.Path() + ": " + field + ": " + what);
+    };
+    if (j.contains("active")) {
+        if (j["active"].is_boolean())
+            o.SetActive(j["active"].get<bool>());
+        else
+            bad("active", std::string("expected a boolean, got ") + TypeNameOf(j["active"]));
+    }
+    if (j.contains("rect")) {
+        const json& r = j["rect"];
+        UiRect& rect = o.AddRect();
+        if (!r.is_object()) {
+            bad("rect", "expected an object");
+        } else {
+            for (auto& [key, value] : r.items()) {
+                Vec2* target = key == "anchorMin"          ? &rect.anchorMin
+                               : key == "anchorMax"        ? &rect.anchorMax
+                               : key == "pivot"            ? &rect.pivot
+                               : key == "anchoredPosition" ? &rect.anchoredPosition
+                               : key == "size"             ? &rect.sizeDelta
+                                                           : nullptr;
+                if (!target) {
+                    bad("rect." + key, "unknown field");
+                    continue;
+                }
+                float v[2];
+                if (!ToVec(value, v, 2, 2))
+                    bad("rect." + key, "expected [x, y]");
+                else
+                    *target = {v[0], v[1]};
+            }
+        }
+    }
+    if (j.contains("position")) {
+        float v[3] = {0, 0, 0};
+        if (!ToVec(j["position"], v, 2, 3))
+            bad("position", "expected [x, y] or [x, y, z]");
+        else if (o.HasRect() && !j.contains("rect"))
+            o.SetLocalPosition({v[0], v[1], v[2]});
+        else if (o.HasRect())
+            o.SetLocalPosition({o.LocalPosition().x, o.LocalPosition().y, v[2]});
+        else
+            o.SetLocalPosition({v[0], v[1], v[2]});
+    }
+    if (j.contains("scale")) {
+        float v[3] = {1, 1, 1};
+        if (!ToVec(j["scale"], v, 2, 3))
+            bad("scale", "expected [x, y] or [x, y, z]");
+        else
+            o.SetLocalScale({v[0], v[1], v[2]});
+    }
+    if (j.contains("rotation")) {
+        if (j["rotation"].is_number())
+            o.SetLocalRotation(j["rotation"].get<float>());
+        else
+            bad("rotation", "expected a number of degrees");
+    }
+}
+
+namespace {
+
+// Sets one component's fields from its JSON object.
+class JsonFieldSetter : public FieldVisitor {
+public:
+    JsonFieldSetter(const json& fields, Component& c, Scene& scene, SceneObject* root, AssetStore& assets,
+                    std::string where, std::vector<std::string>& errors)
+        : _fields(fields), _c(c), _scene(scene), _root(root), _assets(assets), _where(std::move(where)), _errors(errors) {}
+
+    std::vector<std::string> seen;
+
+    void Field(std::string_view name, FieldRef ref) override {
+        std::string key(name);
+        if (!_fields.contains(key)) return;
+        seen.push_back(key);
+        _field = std::string(_c.ComponentTypeName()) + "." + key;
+        const json& v = _fields[key];
+        std::visit([&](auto target) { Set(target, v); }, ref);
+    }
+
+private:
+    void Bad(const std::string& what) { _errors.push_back(_where + ": " + _field + ": " + what); }
+    void Expected(const char* what, const json& v) {
+        Bad(std::string("expected ") + what + ", got " + TypeNameOf(v));
+    }
+
+    SceneObject* Object(const json& v, bool& ok) {
+        ok = true;
+        if (v.is_null()) return nullptr;
+        if (!v.is_string()) {
+            ok = false;
+            Expected("an object path", v);
+            return nullptr;
+        }
+        std::string path = v.get<std::string>();
+        SceneObject* o = nullptr;
+        if (path == ".")
+            o = _root;
+        else if (!path.empty() && path[0] == '/')
+            o = _scene.Find(path.substr(1));
+        else if (_root)
+            o = _root->Find(path);
+        else
+            o = _scene.Find(path);
+        if (!o) {
+            ok = false;
+            Bad("no object at \"" + path + "\"");
+        }
+        return o;
+    }
+    HandleId ComponentId(const json& v, bool (*accepts)(Component*), const char* type, bool& ok) {
+        SceneObject* o = Object(v, ok);
+        if (!o) return {};
+        for (auto& c : o->Components())
+            if (accepts(c.get())) return c->Handle();
+        ok = false;
+        Bad(std::string("no ") + type + " on \"" + o->Path() + "\"");
+        return {};
+    }
+    std::shared_ptr<const Asset> AssetOf(const json& v, AssetKind kind, bool& ok) {
+        ok = true;
+        if (v.is_null()) return nullptr;
+        if (!v.is_string()) {
+            ok = false;
+            Expected("an asset path", v);
+            return nullptr;
+        }
+        std::string error;
+        auto a = _assets.Get(kind, v.get<std::string>(), error);
+        if (!a) {
+            ok = false;
+            Bad(error);
+        }
+        return a;
+    }
+
+    void Set(bool* t, const json& v) { v.is_boolean() ? void(*t = v.get<bool>()) : Expected("a boolean", v); }
+    void Set(int* t, const json& v) {
+        v.is_number_integer() ? void(*t = v.get<int>()) : Expected("a whole number", v);
+    }
+    void Set(float* t, const json& v) { v.is_number() ? void(*t = v.get<float>()) : Expected("a number", v); }
+    void Set(std::string* t, const json& v) {
+        v.is_string() ? void(*t = v.get<std::string>()) : Expected("a string", v);
+    }
+    void Set(Vec2* t, const json& v) {
+        float f[2];
+        ToVec(v, f, 2, 2) ? void(*t = {f[0], f[1]}) : Expected("[x, y]", v);
+    }
+    void Set(Vec3* t, const json& v) {
+        float f[3] = {0, 0, 0};
+        ToVec(v, f, 2, 3) ? void(*t = {f[0], f[1], f[2]}) : Expected("[x, y, z]", v);
+    }
+    void Set(Color* t, const json& v) {
+        if (!ToColor(v, *t)) Expected("a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", v);
+    }
+    void Set(Ref<SceneObject>* t, const json& v) {
+        bool ok;
+        SceneObject* o = Object(v, ok);
+        if (ok) *t = Ref<SceneObject>(o);
+    }
+    void Set(std::vector<Ref<SceneObject>>* t, const json& v) {
+        if (!v.is_array()) return Expected("a list of object paths", v);
+        t->clear();
+        for (const json& e : v) {
+            bool ok;
+            SceneObject* o = Object(e, ok);
+            if (ok) t->push_back(Ref<SceneObject>(o));
+        }
+    }
+    void Set(ComponentRefField t, const json& v) {
+        bool ok;
+        HandleId id = ComponentId(v, t.accepts, t.typeName, ok);
+        if (ok) *t.id = id;
+    }
+    void Set(ComponentRefListField t, const json& v) {
+        if (!v.is_array()) return Expected("a list of object paths", v);
+        t.resize(t.list, 0);
+        for (const json& e : v) {
+            bool ok;
+            HandleId id = ComponentId(e, t.accepts, t.typeName, ok);
+            if (!ok) continue;
+            size_t n = t.size(t.list);
+            t.resize(t.list, n + 1);
+            t.set(t.list, n, id);
+        }
+    }
+    void Set(AssetField t, const json& v) {
+        bool ok;
+        auto a = AssetOf(v, t.kind, ok);
+        if (ok) t.set(t.slot, a);
+    }
+    void Set(AssetListField t, const json& v) {
+        if (!v.is_array()) return Expected("a list of asset paths", v);
+        t.resize(t.list, 0);
+        for (const json& e : v) {
+            bool ok;
+            auto a = AssetOf(e, t.kind, ok);
+            if (!ok) continue;
+            size_t n = t.size(t.list);
+            t.resize(t.list, n + 1);
+            t.set(t.list, n, a);
+        }
+    }
+    void Set(EnumField t, const json& v) {
+        v.is_number_integer() ? t.set(t.value, v.get<int>()) : Expected("a whole number", v);
+    }
+    void Set(UiEvent* t, const json& v) {
+        if (!v.is_array()) return Expected("a list of calls", v);
+        t->calls.clear();
+        for (const json& call : v) {
+            if (!call.is_object() || !call.contains("target") || !call.contains("operation") ||
+                !call["operation"].is_string()) {
+                Bad("each call needs \"target\" and \"operation\"");
+                continue;
+            }
+            bool ok;
+            SceneObject* o = Object(call["target"], ok);
+            if (!ok || !o) continue;
+            std::string type = call.value("component", std::string());
+            Component* target = nullptr;
+            for (auto& c : o->Components())
+                if (type.empty() || type == c->ComponentTypeName()) {
+                    target = c.get();
+                    break;
+                }
+            if (!target) {
+                Bad("no component \"" + type + "\" on \"" + o->Path() + "\"");
+                continue;
+            }
+            PersistentCall pc{Ref<Component>(target), call["operation"].get<std::string>(), {}};
+            if (call.contains("argument")) {
+                const json& a = call["argument"];
+                if (a.is_boolean())
+                    pc.argument = a.get<bool>();
+                else if (a.is_number_integer())
+                    pc.argument = a.get<int>();
+                else if (a.is_number())
+                    pc.argument = a.get<float>();
+                else if (a.is_string())
+                    pc.argument = a.get<std::string>();
+                else if (a.is_object() && a.contains("object")) {
+                    SceneObject* ao = Object(a["object"], ok);
+                    if (ok) pc.argument = Ref<SceneObject>(ao);
+                }
+            }
+            t->calls.push_back(std::move(pc));
+        }
+    }
+    template <class T>
+    void SetList(std::vector<T>* t, const json& v, bool (*check)(const json&), const char* what) {
+        if (!v.is_array()) return Expected(what, v);
+        t->clear();
+        for (const json& e : v) {
+            if (!check(e)) return Expected(what, v);
+            t->push_back(e.get<T>());
+        }
+    }
+    void Set(std::vector<int>* t, const json& v) {
+        SetList(t, v, [](const json& e) { return e.is_number_integer(); }, "a list of whole numbers");
+    }
+    void Set(std::vector<float>* t, const json& v) {
+        SetList(t, v, [](const json& e) { return e.is_number(); }, "a list of numbers");
+    }
+    void Set(std::vector<std::string>* t, const json& v) {
+        SetList(t, v, [](const json& e) { return e.is_string(); }, "a list of strings");
+    }
+    void Set(std::vector<Vec3>* t, const json& v) {
+        if (!v.is_array()) return Expected("a list of [x, y, z]", v);
+        t->clear();
+        for (const json& e : v) {
+            float f[3] = {0, 0, 0};
+            if (!ToVec(e, f, 2, 3)) return Expected("a list of [x, y, z]", v);
+            t->push_back({f[0], f[1], f[2]});
+        }
+    }
+
+    const json& _fields;
+    Component& _c;
+    Scene& _scene;
+    SceneObject* _root;
+    AssetStore& _assets;
+    std::string _where;
+    std::string _field;
+    std::vector<std::string>& _errors;
+};
+
+}  // namespace
+
+void SceneLoader::ApplyFields(PendingFields& p) {
+    const json& fields = *p.fields;
+    Component& c = *p.component;
+    std::string where = p.ctx.file + ": " + c.Object().Path();
+    JsonFieldSetter setter(fields, c, *_scene, p.ctx.root, _assets, where, *_errors);
+    c.VisitFields(setter);
+    for (auto& [key, value] : fields.items()) {
+        if (key == "type" || key == "enabled" || key == "index" || key == "add" || key == "comment") continue;
+        if (std::find(setter.seen.begin(), setter.seen.end(), key) == setter.seen.end())
+            _errors->push_back(where + ": " + c.ComponentTypeName() + "." + key + ": unknown field");
+    }
+    if (fields.contains("enabled")) {
+        if (fields["enabled"].is_boolean())
+            c.SetEnabled(fields["enabled"].get<bool>());
+        else
+            _errors->push_back(where + ": " + c.ComponentTypeName() + ".enabled: expected a boolean");
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,68 @@
+#pragma once
+// Scene files: JSON descriptions of a scene's object tree.
+//
+//   { "objects": [ OBJECT, ... ] }                      a scene file
+//   OBJECT = { "name": "Canvas", "active": true,
+//              "position": [x, y, z], "scale": [x, y, z], "rotation": degrees,
+//              "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+//                        "anchoredPosition": [0, 0], "size": [100, 100] },
+//              "components": [ { "type": "Image", "enabled": true, "picture": "pictures/x.svg",
+//                                "color": "#FFC93C" }, ... ],
+//              "children": [ OBJECT, ... ] }
+//   or a template instance:
+//            { "template": "templates/Services.json", "name": ..., "active": ..., "position": ...,
+//              "overrides": [ { "object": "Music", "active": false,
+//                               "components": [ { "type": "PlaybackChannel", "volume": 0.5 } ] } ],
+//              "children": [ OBJECT, ... ] }
+//   A template file holds one OBJECT.
+//
+// Field values by field type: numbers, booleans, strings; [x, y] / [x, y, z]; colours "#RRGGBB",
+// "#RRGGBBAA" or [r, g, b, a] in 0..1; asset paths ("pictures/tray.svg", "sounds/ButtonClick",
+// "animations/popup.anim.json"); object references as paths: from the scene's roots in a scene
+// file, from the template's own root in a template file ("." is that root; "/A/B" is always from
+// the scene's roots); a component reference is the path of an object, whose first component of
+// the field's type is taken; a button's event is a list of
+// { "target": PATH, "component": TYPE, "operation": NAME, "argument": VALUE }. null clears a
+// reference. A broken file fails with messages naming the file, the object path and the field.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetStore.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Scene.h"
+
+namespace Platform {
+
+class SceneLoader {
+public:
+    SceneLoader(const ComponentRegistry& registry, AssetStore& assets)
+        : _registry(registry), _assets(assets) {}
+
+    // Builds the objects of a scene file (an asset path) into the scene. Returns false and adds
+    // one message per problem to `errors` when the file is broken; the scene then holds what
+    // could be built.
+    bool Load(Scene& scene, const std::string& file, std::vector<std::string>& errors);
+    // Builds the objects of a scene given as JSON text (tests); `file` names it in messages.
+    bool LoadText(Scene& scene, const std::string& text, const std::string& file,
+                  std::vector<std::string>& errors);
+
+private:
+    struct Context;
+    struct PendingFields;
+    SceneObject* Build(const void* json, SceneObject* parent, Context& ctx);
+    SceneObject* BuildTemplate(const void* json, SceneObject* parent, Context& ctx);
+    void ApplyCommon(const void* json, SceneObject& o, Context& ctx, bool isTemplateInstance);
+    void ApplyFields(PendingFields& p);
+
+    const ComponentRegistry& _registry;
+    AssetStore& _assets;
+    Scene* _scene = nullptr;
+    std::vector<std::string>* _errors = nullptr;
+    std::vector<PendingFields>* _pending = nullptr;
+    int _depth = 0;
+};
+
+}  // namespace Platform

@@ -1,0 +1,36 @@
+#include "platform/core/ComponentRegistry.h"
+
+#include "platform/core/Animation.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Contacts.h"
+#include "platform/core/Particles.h"
+#include "platform/core/Ui.h"
+
+namespace Platform {
+
+std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) const {
+    auto it = _factories.find(name);
+    return it == _factories.end() ? nullptr : it->second();
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+    std::vector<std::string> names;
+    for (auto& [n, f] : _factories) names.push_back(n);
+    return names;
+}
+
+void RegisterEngineComponents(ComponentRegistry& r) {
+    r.Add<Canvas>();
+    r.Add<Image>();
+    r.Add<Button>();
+    r.Add<PanelGroup>();
+    r.Add<TextLabel>();
+    r.Add<ScrollView>();
+    r.Add<HorizontalLayout>();
+    r.Add<ContactArea>();
+    r.Add<AnimationController>();
+    r.Add<ParticleEffect>();
+    r.Add<PlaybackChannel>();
+}
+
+}  // namespace Platform

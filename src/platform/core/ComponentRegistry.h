@@ -1,0 +1,36 @@
+#pragma once
+// Component types by name, for scene files: each type registers once with its factory.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace Platform {
+
+class ComponentRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+
+    template <class T>
+    void Add() {
+        Add(T::TypeName, [] { return std::make_unique<T>(); });
+    }
+    void Add(std::string name, Factory factory) { _factories[std::move(name)] = std::move(factory); }
+    // A new component of the named type, or nullptr for an unknown name.
+    std::unique_ptr<Component> Create(std::string_view name) const;
+    bool Has(std::string_view name) const { return _factories.find(name) != _factories.end(); }
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, Factory, std::less<>> _factories;
+};
+
+// Registers the engine's own component types (UI, contacts, animation, particles, sound).
+void RegisterEngineComponents(ComponentRegistry& registry);
+
+}  // namespace Platform

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/assets/SceneLoader.h"
+#include "platform/core/Ui.h"
+#include "platform/core/World.h"
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Probe : public Component {
+    CLINIC_COMPONENT(Probe)
+public:
+    float speed = 1;
+    bool flag = false;
+    Vec3 offset{};
+    Color tint{};
+    Ref<SceneObject> target;
+    std::vector<Ref<SceneObject>> list;
+    Ref<Probe> peer;
+    std::shared_ptr<const Picture> picture;
+    UiEvent onDone;
+    std::string said;
+    void VisitFields(FieldVisitor& v) override {
+        Describe(v, "speed", speed);
+        Describe(v, "flag", flag);
+        Describe(v, "offset", offset);
+        Describe(v, "tint", tint);
+        Describe(v, "target", target);
+        Describe(v, "list", list);
+        Describe(v, "peer", peer);
+        Describe(v, "picture", picture);
+        Describe(v, "onDone", onDone);
+    }
+    bool InvokeOperation(std::string_view op, const ActionArgument& arg) override {
+        if (op != "Say") return false;
+        said = std::get<std::string>(arg);
+        return true;
+    }
+};
+
+struct SceneFiles : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("scene-loader-" + std::to_string(::getpid()));
+    ComponentRegistry registry;
+    World world;
+    SceneFiles() {
+        fs::create_directories(dir / "pictures");
+        fs::create_directories(dir / "templates");
+        Write("pictures/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="0 0 120 80"></svg>)");
+        Write("templates/pair.json", R"({"name": "Pair", "children": [
+            {"name": "Left", "components": [{"type": "Probe", "target": "Right", "peer": "Right"}]},
+            {"name": "Right", "components": [{"type": "Probe", "target": "."}]}]})");
+        registry.Add<Probe>();
+        RegisterEngineComponents(registry);
+    }
+    ~SceneFiles() override { fs::remove_all(dir); }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    bool Load(const std::string& text, std::vector<std::string>& errors) {
+        AssetStore assets({dir.string()});
+        SceneLoader loader(registry, assets);
+        Scene& scene = world.NewEmptyScene();
+        bool ok = loader.LoadText(scene, text, "test.json", errors);
+        world.FlushBirths();
+        return ok;
+    }
+};
+
+TEST_F(SceneFiles, BuildsObjectsComponentsReferencesAssetsAndTemplates) {
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "Canvas", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+         "children": [
+           {"name": "Button", "active": false, "rect": {"size": [200, 100], "anchoredPosition": [10, 20]},
+            "components": [{"type": "Probe", "speed": 2.5, "flag": true, "offset": [1, 2],
+                            "tint": "#FF000080", "target": "Canvas", "list": ["Canvas", "Later"],
+                            "peer": "Later", "picture": "pictures/dot.svg",
+                            "onDone": [{"target": "Later", "component": "Probe", "operation": "Say", "argument": "hi"}]}]}]},
+        {"name": "Later", "position": [5, 6, 7], "scale": [2, 2], "components": [{"type": "Probe", "enabled": false}]},
+        {"template": "templates/pair.json", "name": "MyPair", "position": [100, 0],
+         "overrides": [{"object": "Right", "components": [{"type": "Probe", "speed": 9}]}]}
+    ]})", errors)) << (errors.empty() ? "" : errors[0]);
+
+    SceneObject* button = world.Find("Canvas/Button");
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->ActiveSelf());
+    EXPECT_EQ(button->AnchoredPosition(), (Vec2{10, 20}));
+    auto* p = button->GetComponent<Probe>();
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->offset, (Vec3{1, 2, 0}));
+    EXPECT_NEAR(p->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(p->target.Get(), world.Find("Canvas"));
+    ASSERT_EQ(p->list.size(), 2u);
+    EXPECT_EQ(p->list[1].Get(), world.Find("Later")) << "references may point forward";
+    EXPECT_EQ(p->peer.Get(), world.Find("Later")->GetComponent<Probe>());
+    ASSERT_TRUE(p->picture);
+    EXPECT_FLOAT_EQ(p->picture->width, 120);
+    p->onDone.Invoke();
+    EXPECT_EQ(world.Find("Later")->GetComponent<Probe>()->said, "hi");
+    EXPECT_FALSE(world.Find("Later")->GetComponent<Probe>()->Enabled());
+    EXPECT_EQ(world.Find("Later")->LocalPosition(), (Vec3{5, 6, 7}));
+
+    SceneObject* left = world.Find("MyPair/Left");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->GetComponent<Probe>()->target.Get(), world.Find("MyPair/Right"))
+        << "template paths start at the template's root";
+    EXPECT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->target.Get(), world.Find("MyPair"));
+    EXPECT_FLOAT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->speed, 9) << "override applied";
+}
+
+TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\"objects\": [\n {\"name\": \"A\",, }]}", "test.json: bad JSON at line 2"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Imagee"}]}]})",
+         "test.json: A: components[0]: unknown component type \"Imagee\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 1}]}]})",
+         "test.json: A: Probe.sped: unknown field"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": "fast"}]}]})",
+         "test.json: A: Probe.speed: expected a number, got a string"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "target": "Nowhere"}]}]}]})",
+         "test.json: A/B: Probe.target: no object at \"Nowhere\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "A"}, {"type": "Image"}]}]})", ""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Image", "picture": "pictures/none.svg"}]}]})",
+         "test.json: A: Image.picture: no picture \"pictures/none.svg\""},
+        {R"({"objects": [{"template": "templates/none.json"}]})", "no template file \"templates/none.json\""},
+        {R"({"objects": [{"name": "A", "colour": 1}]})", "test.json: A: unknown field \"colour\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "#GG0000"}]}]})",
+         "test.json: A: Probe.tint: expected a colour"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> errors;
+        bool ok = Load(c.text, errors);
+        if (!*c.message) {
+            EXPECT_TRUE(ok) << c.text << "\n" << (errors.empty() ? "" : errors[0]);
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.text;
+        ASSERT_FALSE(errors.empty()) << c.text;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+}
+
+}  // namespace
