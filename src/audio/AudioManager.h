@@ -73,16 +73,16 @@ public:
     bool IsAudioTurnedOff() const { return _isAudioTurnedOff; }
 
     void VisitFields(Platform::FieldVisitor& v) override;
-    // "PlayAudiClip" (text, once), "PlayAudiClipLooped" (text), "StopPlayAudio",
+    // "PlayAudiClip" (text, once), "StopPlayAudio",
     // "UpdateBackgroundMusic", "FadeInBackgroundMusic" (float, from the beginning),
     // "FadeOutBackgroundMusic" (float), "ToggleAudio" (object).
     bool InvokeOperation(std::string_view operation,
                          const Platform::ActionArgument& argument) override;
 
 protected:
+    // Publishes Instance (or removes a later copy) and takes the playback channels of children
+    // 0 (music) and 1 (effects).
     void OnCreated() override;
-    // Takes the playback channels of children 0 and 1.
-    void BeforeFirstFrame() override;
 
 private:
     using ClipField = Clip AudioManager::*;

@@ -60,8 +60,8 @@ protected:
     void BeforeFirstFrame() override;
 
 private:
-    static void Append(std::shared_ptr<IndexList>& list, int index,
-                       Platform::PreferenceStore& store, std::string_view key);
+    static void Append(IndexList& list, int index, Platform::PreferenceStore& store,
+                       std::string_view key);
 
     static inline Platform::Ref<GameManager> _instance;
 

@@ -1,0 +1,243 @@
+#include "audio/AudioManager.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/core/Ui.h"
+#include "platform/core/World.h"
+#include "state/GameManager.h"
+
+using Platform::Log;
+
+namespace {
+
+struct KeyedClip {
+    std::string_view key;
+    AudioManager::Clip AudioManager::*field;
+};
+
+constexpr std::array<KeyedClip, 25> kEffects{{
+    {"ButtonClick", &AudioManager::clickSound},
+    {"PopupArrive", &AudioManager::popupArriveSound},
+    {"PopupDepart", &AudioManager::popupDepartSound},
+    {"SmallParticle", &AudioManager::smallParticleSound},
+    {"BigParticle", &AudioManager::bigParticleSound},
+    {"CharacterUnlockedSound", &AudioManager::characterUnlockedSound},
+    {"PatientSelected", &AudioManager::patientSelectedSound},
+    {"MiniGameWrong", &AudioManager::miniGameWrongSound},
+    {"MiniGameCorrect", &AudioManager::miniGameCorrectSound},
+    {"BadgeEarned", &AudioManager::badgeEarnedSound},
+    {"WrongSound", &AudioManager::wrongSound},
+    {"WoundSewed", &AudioManager::woundSewedSound},
+    {"SmallClockSound", &AudioManager::smallClockSound},
+    {"RendgenSound", &AudioManager::rendgenSound},
+    {"BoneMatchedSound", &AudioManager::boneMatchSound},
+    {"SpraySound", &AudioManager::spraySound},
+    {"LaserSound", &AudioManager::laserSound},
+    {"IceMelting", &AudioManager::iceMeltingSound},
+    {"CottonWool", &AudioManager::cottonWoolSound},
+    {"EyeDrops", &AudioManager::eyeDropsSound},
+    {"CalibrateItem", &AudioManager::calibrateItemSound},
+    {"CremeSound", &AudioManager::cremeSound},
+    {"RaspSound", &AudioManager::raspSound},
+    {"TweezersSound", &AudioManager::tweezersSound},
+    {"BandageSound", &AudioManager::bandageSound},
+}};
+
+double SmoothStep(double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+Common::Game SelectedGame() {
+    const auto& state = Quenby::GameManager::Instance;
+    return state ? state->SelectedGameToPlay() : Common::Game::Pellan;
+}
+
+Platform::Ref<Platform::PlaybackChannel> ChannelOfChild(Platform::SceneObject& object,
+                                                        size_t index) {
+    Platform::SceneObject* child = object.Child(index);
+    auto* channel = child ? child->GetComponent<Platform::PlaybackChannel>() : nullptr;
+    if (!channel)
+        Log::Warning("AudioManager: child " + std::to_string(index) + " of " + object.Path() +
+                     " has no PlaybackChannel");
+    return channel;
+}
+
+}  // namespace
+
+AudioManager::ClipField AudioManager::ClipFieldOf(std::string_view key) {
+    for (const KeyedClip& effect : kEffects)
+        if (effect.key == key)
+            return effect.field;
+    return nullptr;
+}
+
+void AudioManager::PlayAudiClip(std::string_view audioClip, bool loop) {
+    const ClipField field = ClipFieldOf(audioClip);
+    if (!field || !(this->*field) || !_soundFxChannel)
+        return;
+    const Clip& clip = this->*field;
+    if (!loop) {
+        _soundFxChannel->PlayOnce(clip);
+        return;
+    }
+    _soundFxChannel->clip = clip;
+    _soundFxChannel->loop = true;
+    _soundFxChannel->Play();
+}
+
+void AudioManager::StopPlayAudio() {
+    if (!_soundFxChannel)
+        return;
+    _soundFxChannel->Stop();
+    _soundFxChannel->loop = false;
+}
+
+void AudioManager::UpdateBackgroundMusic() {
+    if (!_musicChannel)
+        return;
+    switch (SelectedGame()) {
+        case Common::Game::Tavrel:
+            _musicChannel->clip = tavrel;
+            break;
+        case Common::Game::Quenby:
+            _musicChannel->clip = quenby;
+            break;
+        default:
+            break;
+    }
+}
+
+void AudioManager::FadeInBackgroundMusic(float delay, bool startToPlayFromBegin) {
+    if (startToPlayFromBegin && _musicChannel)
+        _musicChannel->Play();
+    StartRoutine(Fade(0, 1, delay));
+}
+
+void AudioManager::FadeOutBackgroundMusic(float delay) {
+    StartRoutine(Fade(1, 0, delay));
+}
+
+void AudioManager::ToggleAudio(Platform::SceneObject* audioButton) {
+    const bool turningOff = !_isAudioTurnedOff;
+    StartRoutine(turningOff ? Fade(1, 0, 0.5f) : Fade(0, 1, 1.2f));
+    _isAudioTurnedOff = turningOff;
+
+    Picture picture;
+    switch (SelectedGame()) {
+        case Common::Game::Tavrel:
+            picture = turningOff ? soundOffImageTavrel : soundOnImageTavrel;
+            break;
+        case Common::Game::Quenby:
+            picture = turningOff ? soundOffImageQuenby : soundOnImageQuenby;
+            break;
+        default:
+            return;
+    }
+    Platform::SceneObject* holder = audioButton ? audioButton->Child(0) : nullptr;
+    auto* image = holder ? holder->GetComponent<Platform::Image>() : nullptr;
+    if (!image || !picture) {
+        Log::Warning(
+            "AudioManager: the audio button's picture is not changed (no button image "
+            "or no picture)");
+        return;
+    }
+    image->picture = picture;
+}
+
+void AudioManager::VisitFields(Platform::FieldVisitor& v) {
+    using Platform::Describe;
+    Describe(v, "quenby", quenby);
+    Describe(v, "tavrel", tavrel);
+    Describe(v, "clickSound", clickSound);
+    Describe(v, "popupArriveSound", popupArriveSound);
+    Describe(v, "popupDepartSound", popupDepartSound);
+    Describe(v, "smallParticleSound", smallParticleSound);
+    Describe(v, "bigParticleSound", bigParticleSound);
+    Describe(v, "characterUnlockedSound", characterUnlockedSound);
+    Describe(v, "patientSelectedSound", patientSelectedSound);
+    Describe(v, "miniGameWrongSound", miniGameWrongSound);
+    Describe(v, "miniGameCorrectSound", miniGameCorrectSound);
+    Describe(v, "badgeEarnedSound", badgeEarnedSound);
+    Describe(v, "wrongSound", wrongSound);
+    Describe(v, "woundSewedSound", woundSewedSound);
+    Describe(v, "smallClockSound", smallClockSound);
+    Describe(v, "rendgenSound", rendgenSound);
+    Describe(v, "boneMatchSound", boneMatchSound);
+    Describe(v, "spraySound", spraySound);
+    Describe(v, "laserSound", laserSound);
+    Describe(v, "iceMeltingSound", iceMeltingSound);
+    Describe(v, "cottonWoolSound", cottonWoolSound);
+    Describe(v, "eyeDropsSound", eyeDropsSound);
+    Describe(v, "calibrateItemSound", calibrateItemSound);
+    Describe(v, "cremeSound", cremeSound);
+    Describe(v, "raspSound", raspSound);
+    Describe(v, "tweezersSound", tweezersSound);
+    Describe(v, "bandageSound", bandageSound);
+    Describe(v, "soundOnImageQuenby", soundOnImageQuenby);
+    Describe(v, "soundOffImageQuenby", soundOffImageQuenby);
+    Describe(v, "soundOnImageTavrel", soundOnImageTavrel);
+    Describe(v, "soundOffImageTavrel", soundOffImageTavrel);
+}
+
+bool AudioManager::InvokeOperation(std::string_view operation,
+                                   const Platform::ActionArgument& argument) {
+    const auto* text = std::get_if<std::string>(&argument);
+    const auto* seconds = std::get_if<float>(&argument);
+    const auto* object = std::get_if<Platform::Ref<Platform::SceneObject>>(&argument);
+    if (operation == "PlayAudiClip" && text) {
+        PlayAudiClip(*text, false);
+    } else if (operation == "StopPlayAudio") {
+        StopPlayAudio();
+    } else if (operation == "UpdateBackgroundMusic") {
+        UpdateBackgroundMusic();
+    } else if (operation == "FadeInBackgroundMusic" && seconds) {
+        FadeInBackgroundMusic(*seconds, true);
+    } else if (operation == "FadeOutBackgroundMusic" && seconds) {
+        FadeOutBackgroundMusic(*seconds);
+    } else if (operation == "ToggleAudio" && object) {
+        ToggleAudio(object->Get());
+    } else {
+        return Component::InvokeOperation(operation, argument);
+    }
+    return true;
+}
+
+void AudioManager::OnCreated() {
+    if (!_instance) {
+        _instance = this;
+        GetWorld().KeepAcrossScenes(Object());
+    } else if (_instance.Get() != this) {
+        GetWorld().Destroy(Object());
+        return;
+    }
+    // Taken now rather than before the first frame: other components may ask for sound in
+    // their own first-frame set-up, which can run before this one's.
+    _musicChannel = ChannelOfChild(Object(), 0);
+    _soundFxChannel = ChannelOfChild(Object(), 1);
+}
+
+Platform::Routine AudioManager::Fade(float startVolume, float endVolume, float duration) {
+    if (_musicChannel)
+        _musicChannel->SetVolume(startVolume);
+    double t = 0;
+    const double rate = duration > 0 ? 1.0 / duration : 0;
+    while (t < 1) {
+        // A zero or negative duration jumps straight to the end volume.
+        t = rate > 0 ? t + GetWorld().DeltaTime() * rate : 1;
+        SetVolumes(static_cast<float>(startVolume + (endVolume - startVolume) * SmoothStep(t)));
+        co_await Platform::NextFrame{};
+    }
+    if (_musicChannel)
+        _musicChannel->SetVolume(endVolume);
+}
+
+void AudioManager::SetVolumes(float volume) {
+    if (_musicChannel)
+        _musicChannel->SetVolume(volume);
+    if (_soundFxChannel)
+        _soundFxChannel->SetVolume(volume);
+}

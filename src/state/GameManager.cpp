@@ -1,0 +1,105 @@
+#include "state/GameManager.h"
+
+#include "platform/core/World.h"
+#include "state/PreferenceArrays.h"
+
+namespace Quenby {
+
+void GameManager::SetSelectedGameToPlay(Common::Game game) {
+    _selectedGameToPlay = game;
+    switch (game) {
+        case Common::Game::Tavrel:
+            unlockedPatientIndexes = _tavrelUnlockedCharacterIndexes;
+            unlockedPlasterIndexes = _tavrelUnlockedPlasterIndexes;
+            break;
+        case Common::Game::Quenby:
+            unlockedPatientIndexes = _quenbyUnlockedCharacterIndexes;
+            unlockedPlasterIndexes = _quenbyUnlockedPlasterIndexes;
+            break;
+        default:
+            break;
+    }
+}
+
+void GameManager::NewCharacterUnlocked() {
+    auto& store = GetWorld().Prefs();
+    switch (_selectedGameToPlay) {
+        case Common::Game::Quenby:
+            Append(*_quenbyUnlockedCharacterIndexes, selectedPatientIndex, store,
+                   QuenbyCharacterKey);
+            break;
+        case Common::Game::Tavrel:
+            Append(*_tavrelUnlockedCharacterIndexes, selectedPatientIndex, store,
+                   TavrelCharacterKey);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameManager::NewPlasterUnlocked(int selectedPlasterIndex) {
+    auto& store = GetWorld().Prefs();
+    switch (_selectedGameToPlay) {
+        case Common::Game::Quenby:
+            Append(*_quenbyUnlockedPlasterIndexes, selectedPlasterIndex, store, QuenbyPlasterKey);
+            break;
+        case Common::Game::Tavrel:
+            Append(*_tavrelUnlockedPlasterIndexes, selectedPlasterIndex, store, TavrelPlasterKey);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameManager::VisitFields(Platform::FieldVisitor& v) {
+    Platform::Describe(v, "selectedPatientIndex", selectedPatientIndex);
+}
+
+bool GameManager::InvokeOperation(std::string_view operation,
+                                  const Platform::ActionArgument& argument) {
+    const int* number = std::get_if<int>(&argument);
+    if (operation == "SetSelectedGameToPlay" && number) {
+        SetSelectedGameToPlay(static_cast<Common::Game>(*number));
+        return true;
+    }
+    if (operation == "NewCharacterUnlocked") {
+        NewCharacterUnlocked();
+        return true;
+    }
+    if (operation == "NewPlasterUnlocked" && number) {
+        NewPlasterUnlocked(*number);
+        return true;
+    }
+    return Component::InvokeOperation(operation, argument);
+}
+
+void GameManager::OnCreated() {
+    if (!_instance) {
+        _instance = this;
+        GetWorld().KeepAcrossScenes(Object());
+    } else if (_instance.Get() != this) {
+        GetWorld().Destroy(Object());
+    }
+}
+
+void GameManager::BeforeFirstFrame() {
+    // The contents are replaced, not the list objects, so that lists the public fields already
+    // point at stay the game's own.
+    const auto& store = GetWorld().Prefs();
+    using Serialization::PreferenceArrays;
+    *_quenbyUnlockedCharacterIndexes =
+        PreferenceArrays::GetIntArray(store, QuenbyCharacterKey, 0, 0);
+    *_tavrelUnlockedCharacterIndexes =
+        PreferenceArrays::GetIntArray(store, TavrelCharacterKey, 0, 0);
+    *_quenbyUnlockedPlasterIndexes = PreferenceArrays::GetIntArray(store, QuenbyPlasterKey, 0, 0);
+    *_tavrelUnlockedPlasterIndexes = PreferenceArrays::GetIntArray(store, TavrelPlasterKey, 0, 0);
+}
+
+void GameManager::Append(IndexList& list, int index, Platform::PreferenceStore& store,
+                         std::string_view key) {
+    list.push_back(index);
+    // A refused write is not acted on: the unlock still holds for this run.
+    Serialization::PreferenceArrays::SetIntArray(store, key, list);
+}
+
+}  // namespace Quenby
