@@ -28,15 +28,29 @@ struct AnimParameter {
 // PanelGroup; Active on the object's active flag (value >= 0.5 is active); Picture swaps the
 // Image's picture (step keys only); Anchored* and Size* on the UI rectangle.
 enum class TrackProperty {
-    PositionX, PositionY, PositionZ, ScaleX, ScaleY, Rotation,
-    ColorR, ColorG, ColorB, ColorA, GroupAlpha, Active, Picture,
-    AnchoredX, AnchoredY, SizeX, SizeY,
+    PositionX,
+    PositionY,
+    PositionZ,
+    ScaleX,
+    ScaleY,
+    Rotation,
+    ColorR,
+    ColorG,
+    ColorB,
+    ColorA,
+    GroupAlpha,
+    Active,
+    Picture,
+    AnchoredX,
+    AnchoredY,
+    SizeX,
+    SizeY,
 };
 bool TrackPropertyFromName(std::string_view name, TrackProperty& out);
 const char* TrackPropertyName(TrackProperty p);
 
 struct Keyframe {
-    float time = 0;   // seconds from the clip's start
+    float time = 0;  // seconds from the clip's start
     float value = 0;
     std::shared_ptr<const Picture> picture;  // Picture tracks
 };
@@ -44,7 +58,7 @@ struct Keyframe {
 struct AnimTrack {
     std::string path;  // relative to the controller's object
     TrackProperty property = TrackProperty::PositionX;
-    bool step = false;  // hold each key's value until the next key (else linear)
+    bool step = false;           // hold each key's value until the next key (else linear)
     std::vector<Keyframe> keys;  // sorted by time
 };
 
@@ -99,7 +113,10 @@ class AnimationController : public Component {
 public:
     std::shared_ptr<const AnimationControllerAsset> controller;
 
+    ~AnimationController() override;
     void VisitFields(FieldVisitor& v) override;
+    // "Play" (state name), "SetTrigger" (parameter name), "ResetToDefault".
+    bool InvokeOperation(std::string_view operation, const ActionArgument& argument) override;
 
     // The name-to-identifier function for parameters (stable across runs and builds).
     static int NameToId(std::string_view name);
@@ -116,13 +133,15 @@ public:
     void SetFloat(int id, float value);
     void SetFloat(std::string_view name, float value) { SetFloat(NameToId(name), value); }
     float GetFloat(int id) const;
+    float GetFloat(std::string_view name) const { return GetFloat(NameToId(name)); }
     void SetTrigger(int id);
     void SetTrigger(std::string_view name) { SetTrigger(NameToId(name)); }
 
     // Plays a state by name on a layer (-1: the first layer that has it) from a normalized time.
     // Takes effect at once: the state's values at that time are applied now.
     void Play(std::string_view state, int layer = -1, float normalizedTime = 0);
-    // Every layer back to its default state at time 0, parameters back to their defaults.
+    // Every layer back to its default state at time 0 and its default weight, parameters back to
+    // their defaults; the values at time 0 are applied now.
     void ResetToDefault();
 
     int LayerCount() const;
@@ -130,7 +149,8 @@ public:
     void SetLayerWeight(int layer, float weight);
 
     // The current state of a layer: its name, its clip's length in seconds (0 without a clip),
-    // and the normalized time (seconds played / length; keeps growing past 1 for loops).
+    // and the normalized time (seconds played / length; keeps growing past 1 for loops; seconds
+    // played for a state without a clip).
     const std::string& CurrentStateName(int layer = 0) const;
     float CurrentStateLength(int layer = 0) const;
     float CurrentNormalizedTime(int layer = 0) const;
@@ -143,10 +163,11 @@ protected:
     void OnCreated() override;
     void OnEnabled() override;
     void OnDisabled() override;
+    void OnDestroyed() override;
 
 private:
     struct LayerState {
-        int state = -1;  // index into the layer's states
+        int state = -1;   // index into the layer's states
         double time = 0;  // seconds in the state
         float weight = 1;
     };
@@ -154,17 +175,77 @@ private:
         int id;
         AnimParameterType type;
         float value;
+        const AnimParameter* def;  // inside _bound
     };
+    // One animated property of one object. Tracks of every clip that write the same property
+    // share a slot, so layers can blend into it.
+    struct Slot {
+        const std::string* path;
+        TrackProperty property;
+        Ref<SceneObject> object;
+        Ref<Component> component;  // the Image or PanelGroup, for the properties on those
+        float rest = 0;  // the value before animation: what a partly weighted layer blends from
+        bool warned = false;
+        // This evaluation's result.
+        bool written = false;
+        float value = 0;
+        const Keyframe* key = nullptr;  // Picture
+    };
+    struct BoundTrack {
+        const AnimTrack* track;
+        int slot;
+    };
+    struct BoundState {
+        int clip = -1;  // index into the asset's clips
+        float speed = 1;
+    };
+    struct BoundCondition {
+        int param;  // index into _params
+        ConditionMode mode;
+        float threshold;
+    };
+    struct BoundTransition {
+        int from;  // -1: any state
+        int to;
+        bool hasExitTime;
+        float exitTime;
+        size_t firstCondition, conditionCount;  // in _conditions
+    };
+    struct BoundLayer {
+        std::vector<BoundState> states;
+        std::vector<BoundTransition> transitions;  // any-state ones first
+        int defaultState = 0;
+    };
+
     void Bind();
+    bool EnsureBound() const;
     void EnterState(int layer, int state, double time);
+    bool TryTransition(int layer);
+    bool ConditionHolds(const BoundCondition& c) const;
     void Apply(int layer);
+    void ApplyAll();
+    void ApplyNowIfLive();
+    SceneObject* Resolve(Slot& slot);
+    void Write(Slot& slot);
+    const AnimClip* ClipOf(int layer) const;
+    float NormalizedTime(int layer) const;
     ParamValue* FindParam(int id);
     const ParamValue* FindParam(int id) const;
     void SetParam(int id, float value, AnimParameterType expected);
+    void StoreParam(ParamValue& p, float value);
+    void WarnOnce(int key, const std::string& text) const;
 
     std::shared_ptr<const AnimationControllerAsset> _bound;
     std::vector<LayerState> _layers;
     std::vector<ParamValue> _params;
+    std::vector<BoundLayer> _graph;
+    std::vector<BoundCondition> _conditions;
+    std::vector<Slot> _slots;
+    std::vector<BoundTrack> _tracks;
+    std::vector<std::pair<size_t, size_t>> _clipTracks;  // per clip: first track, count
+    mutable std::vector<int> _warned;                    // keys of problems already logged
+    bool _registered = false;                            // in the world's AnimationSystem
+    bool _applying = false;
 };
 
 class AnimationSystem {
@@ -173,10 +254,12 @@ public:
     void Remove(AnimationController* c);
     // Advances every live controller by dt and applies its tracks (step 8 of the frame).
     void Evaluate(double dt);
-    size_t Count() const { return _controllers.size(); }
+    size_t Count() const { return _controllers.size() - _holes; }
 
 private:
     std::vector<AnimationController*> _controllers;
+    bool _evaluating = false;
+    size_t _holes = 0;  // entries removed while evaluating
 };
 
 }  // namespace Platform
