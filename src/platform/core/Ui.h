@@ -6,6 +6,13 @@
 // in drawing order = hierarchy order), then to the nearest object up its parents that handles
 // the event. Released and dragged go to the object that got the press. A click fires when the
 // release happens over the pressed element's click handler.
+//
+// The press, release, drag and click targets are each the nearest handler of that kind from the
+// pressed element up, remembered at the press. A drag only starts once the pointer has moved
+// past a small threshold; when it starts and the drag target is another object than the press
+// target (a button inside a scroll view), the press is given up: the release target is released
+// at once and no click follows. A drag target that is not the press target also gets the press
+// and the release, so that it knows when a drag may begin and when it ends.
 
 #include <memory>
 #include <string>
@@ -20,9 +27,9 @@ namespace Platform {
 class World;
 
 struct PointerEvent {
-    Vec2 screenPosition;  // pixels, bottom-left origin
-    Vec3 worldPosition;   // canvas units
-    Vec2 delta;           // pixels moved since the last event (dragged)
+    Vec2 screenPosition;            // pixels, bottom-left origin
+    Vec3 worldPosition;             // canvas units
+    Vec2 delta;                     // pixels moved since the last event (dragged)
     SceneObject* target = nullptr;  // the object hit by the press (transient, do not store)
 };
 
@@ -86,9 +93,15 @@ public:
     void VisitFields(FieldVisitor& v) override;
     bool IsInteractable() const;
     bool IsPressed() const { return _pressed; }
+    // What the backend multiplies the button's images by: darker while pressed, 40 % alpha when
+    // not interactable.
+    Color Tint() const;
     void OnPointerPressed(const PointerEvent& e) override;
     void OnPointerReleased(const PointerEvent& e) override;
     void OnPointerClick(const PointerEvent& e) override;
+
+protected:
+    void OnDisabled() override;
 
 private:
     bool _pressed = false;
@@ -150,8 +163,11 @@ public:
 
 protected:
     void EachFrame() override;
+    void OnDisabled() override;
 
 private:
+    Vec2 Allowed(Vec2 v) const { return {horizontal ? v.x : 0, vertical ? v.y : 0}; }
+
     Vec2 _velocity{};
     Vec2 _dragMoved{};
     bool _dragging = false;
@@ -175,6 +191,10 @@ protected:
 
 class UiSystem {
 public:
+    // Pointer travel (pixels at 96 dpi, more on denser screens) before a press becomes a drag, so
+    // that a shaky tap still clicks.
+    static constexpr float kDragThreshold = 10;
+
     explicit UiSystem(World& world) : _world(&world) {}
     // Routes this frame's pointer events to UI elements.
     void Deliver(const std::vector<InputEvent>& events);
@@ -182,13 +202,26 @@ public:
     SceneObject* HitTest(Vec2 screen) const;
     // The object that got the current press (none between presses).
     SceneObject* PressedObject() const { return _pressed.Get(); }
+    // True once the held pointer has moved far enough to drag.
+    bool IsDragging() const { return _dragging; }
+    float DragThresholdPixels() const;
 
 private:
+    void Press(Vec2 screen);
+    void Move(Vec2 screen);
+    void Release(Vec2 screen);
+    PointerEvent MakeEvent(Vec2 screen, Vec2 delta) const;
+
     World* _world;
-    Ref<SceneObject> _pressed;     // the element hit by the press
-    Ref<SceneObject> _pressTarget;  // its nearest press handler
-    Ref<SceneObject> _clickTarget;  // its nearest click handler
+    Ref<SceneObject> _pressed;        // the element hit by the press
+    Ref<SceneObject> _pressTarget;    // its nearest press handler
+    Ref<SceneObject> _clickTarget;    // its nearest click handler
+    Ref<SceneObject> _releaseTarget;  // its nearest release handler
+    Ref<SceneObject> _dragTarget;     // its nearest drag handler
     Vec2 _lastPosition{};
+    Vec2 _pressPosition{};
+    bool _held = false;
+    bool _dragging = false;
 };
 
 }  // namespace Platform
