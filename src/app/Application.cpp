@@ -1,0 +1,185 @@
+#include "app/Application.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/DemoScene.h"
+#include "platform/core/FilePreferenceStore.h"
+#include "platform/core/Log.h"
+
+namespace App {
+namespace {
+
+void Report(const std::string& line) {
+    std::fprintf(stderr, "clinic: %s\n", line.c_str());
+}
+
+}  // namespace
+
+Application::Application(Options options) : _options(std::move(options)) {}
+
+int Application::Run() {
+    if (!OpenTrace() || !ReadScript())
+        return CommandLine::kUsageError;
+    MakeWorld();
+    if (_options.check)
+        return Check();
+    int start = StartScene();
+    if (start < 0)
+        return CommandLine::kUsageError;
+    if (_options.dumpScene)
+        return DumpScene(start);
+    return Play(start);
+}
+
+bool Application::OpenTrace() {
+    if (_options.trace.empty())
+        return true;
+    _trace = Platform::Trace::ToFile(_options.trace);
+    if (!_trace)
+        Report("cannot write the trace file " + _options.trace);
+    return _trace != nullptr;
+}
+
+bool Application::ReadScript() {
+    if (_options.script.empty())
+        return true;
+    std::ifstream in(_options.script);
+    if (!in) {
+        Report("cannot read the script file " + _options.script);
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    _script = Platform::ScriptPlayer::Parse(text.str(), _options.script, error);
+    if (!_script)
+        Report(error);
+    return _script.has_value();
+}
+
+void Application::MakeWorld() {
+    Platform::WorldOptions world;
+    if (_options.seed) {
+        world.seed = *_options.seed;
+    } else if (!_options.headless) {
+        // A played game differs from run to run; the seed is logged so a run can be repeated.
+        world.seed = std::random_device{}();
+    }
+    if (_options.width)
+        world.screen.width = *_options.width;
+    if (_options.height)
+        world.screen.height = *_options.height;
+    _world = std::make_unique<Platform::World>(world);
+    _seed = world.seed;
+    _world->SetTrace(_trace.get());
+
+    if (!_options.prefs.empty()) {
+        _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(_options.prefs));
+    } else if (!_options.headless) {
+        std::string file = Platform::FilePreferenceStore::UserDataPath();
+        if (!file.empty())
+            _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(file));
+    }
+
+    // Every builder reports through _lastBuildOk, so a broken scene can end the program.
+    auto add = [this](std::string path, Platform::SceneBuilder build) {
+        _world->Scenes().Add(std::move(path), [this, build](Platform::Scene& scene) {
+            return _lastBuildOk = build(scene);
+        });
+    };
+    add(DemoScene::Path, DemoScene::Build);
+}
+
+int Application::StartScene() const {
+    const auto& entries = _world->Scenes().Entries();
+    if (_options.scene.empty())
+        return entries.empty() ? -1 : 0;
+    int index = _world->Scenes().Resolve(_options.scene);
+    if (index < 0) {
+        std::string known;
+        for (const auto& e : entries)
+            known += (known.empty() ? "" : ", ") + e.path;
+        Report("--scene: no scene \"" + _options.scene + "\" (the scenes are: " + known + ")");
+    }
+    return index;
+}
+
+bool Application::Load(int index) {
+    _lastBuildOk = true;
+    _world->LoadSceneNow(_world->Scenes().Entry(index)->path);
+    if (!_lastBuildOk)
+        Report("the scene " + _world->ActiveScene().Path() + " is broken");
+    return _lastBuildOk;
+}
+
+int Application::DumpScene(int index) {
+    if (!Load(index))
+        return kSceneError;
+    _world->ForEachObject([](Platform::SceneObject& o) {
+        std::string line = o.Path();
+        for (const auto& c : o.Components())
+            line += std::string(" ") + c->ComponentTypeName();
+        std::printf("%s\n", line.c_str());
+        return true;
+    });
+    return 0;
+}
+
+int Application::Check() {
+    int problems = 0;
+    const auto& entries = _world->Scenes().Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!Load(static_cast<int>(i))) {
+            ++problems;
+            continue;
+        }
+        _world->ForEachObject([&](Platform::SceneObject& o) {
+            for (const auto& c : o.Components()) {
+                std::vector<std::string> lines;
+                c->CheckLayout(lines);
+                for (const std::string& line : lines) {
+                    Report(entries[i].path + ": " + o.Path() + ": " + c->ComponentTypeName() +
+                           ": " + line);
+                    ++problems;
+                }
+            }
+            return true;
+        });
+    }
+    std::printf("checked %zu scene(s): %d problem(s)\n", entries.size(), problems);
+    return problems == 0 ? 0 : kSceneError;
+}
+
+int Application::Play(int index) {
+    if (!_options.headless)
+        Platform::Log::Info("no window yet: running headless");
+    if (!_options.seed && !_options.headless)
+        Platform::Log::Info("random seed " + std::to_string(_seed) + " (repeat with --seed)");
+    if (_options.game || _options.patient)
+        Platform::Log::Info("--game and --patient take effect once the game state is wired in");
+    if (!Load(index))
+        return kSceneError;
+
+    // Whole frames, counted rather than summed, so that a run of S seconds has S * 60 of them.
+    const auto frames =
+        static_cast<uint64_t>(std::ceil(_options.RunSeconds() / kFrameSeconds - 1e-6));
+    for (uint64_t i = 0; i < frames; ++i) {
+        if (_script) {
+            _script->Update(*_world, kFrameSeconds);
+            if (!_script->Failure().empty()) {
+                Report(_script->Failure());
+                return CommandLine::kUsageError;
+            }
+            if (_script->QuitRequested())
+                break;
+        }
+        _world->Step(kFrameSeconds);
+    }
+    return 0;
+}
+
+}  // namespace App

@@ -1,0 +1,48 @@
+#pragma once
+// The program: wires the engine, its services and the scenes together from the command line's
+// options, and runs, dumps or checks the start scene. Until the desktop backend is in, every run
+// is headless.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "platform/core/ScriptPlayer.h"
+#include "platform/core/Trace.h"
+#include "platform/core/World.h"
+
+namespace App {
+
+class Application {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // Exit statuses besides 0 and CommandLine::kUsageError.
+    static constexpr int kSceneError = 1;
+
+    explicit Application(Options options);
+    // Runs what the options ask for and returns the exit status. Problems are reported as one
+    // line on stderr each.
+    int Run();
+
+private:
+    bool OpenTrace();
+    bool ReadScript();
+    void MakeWorld();
+    // The start scene's build index, or -1 (reported) when --scene names none.
+    int StartScene() const;
+    // Loads a scene now; false (reported) when its builder failed.
+    bool Load(int index);
+    int DumpScene(int index);
+    int Check();
+    int Play(int index);
+
+    Options _options;
+    std::unique_ptr<Platform::Trace> _trace;  // outlives the world, which writes to it
+    std::optional<Platform::ScriptPlayer> _script;
+    std::unique_ptr<Platform::World> _world;
+    uint64_t _seed = 0;
+    bool _lastBuildOk = true;
+};
+
+}  // namespace App

@@ -1,0 +1,19 @@
+// clinic: the game. See CommandLine.cpp for the flags (or run clinic --help).
+
+#include <cstdio>
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+
+int main(int argc, char** argv) {
+    App::ParseResult parsed = App::CommandLine::Parse(argc, argv);
+    if (!parsed.Ok()) {
+        std::fprintf(stderr, "clinic: %s\n", parsed.error.c_str());
+        return App::CommandLine::kUsageError;
+    }
+    if (parsed.options.help) {
+        std::fputs(App::CommandLine::Usage().c_str(), stdout);
+        return 0;
+    }
+    return App::Application(parsed.options).Run();
+}

@@ -1,0 +1,201 @@
+// Runs the clinic program itself, headless, and reads what it writes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+// A file name of this test's own, so tests can run side by side.
+std::string TestFile(const std::string& suffix) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::temp_directory_path() / "clinic-test-app";
+    fs::create_directories(dir);
+    return (dir / (std::string(info->test_suite_name()) + "." + info->name() + suffix)).string();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+Result Clinic(const std::string& args) {
+    std::string out = TestFile(".out"), err = TestFile(".err");
+    std::string command = std::string(CLINIC_PROGRAM) + " " + args + " >" + out + " 2>" + err;
+    int status = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+std::vector<nlohmann::json> ReadTrace(const std::string& path) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(path);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_TRUE(j.is_object()) << "line " << number << ": " << line;
+        if (!j.is_object())
+            continue;
+        EXPECT_TRUE(j.contains("t") && j["t"].is_number()) << "line " << number << ": " << line;
+        EXPECT_TRUE(j.contains("frame") && j["frame"].is_number_unsigned())
+            << "line " << number << ": " << line;
+        EXPECT_TRUE(j.contains("ev") && j["ev"].is_string()) << "line " << number << ": " << line;
+        events.push_back(j);
+    }
+    return events;
+}
+
+size_t CountEvents(const std::vector<nlohmann::json>& events, const std::string& ev,
+                   const std::string& text = {}) {
+    size_t n = 0;
+    for (const auto& e : events)
+        if (e.value("ev", "") == ev && e.dump().find(text) != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST(Program, HeadlessRunWritesATraceOfJsonLines) {
+    std::string trace = TestFile(".jsonl");
+    Result r = Clinic("--headless --seconds 1 --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::vector<nlohmann::json> events = ReadTrace(trace);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front()["ev"], "scene");
+    EXPECT_EQ(events.front()["path"], "Scenes/Demo");
+    // One second is 60 frames; time and frame never go back.
+    double lastT = 0;
+    uint64_t lastFrame = 0;
+    for (const auto& e : events) {
+        EXPECT_GE(e["t"].get<double>(), lastT);
+        EXPECT_GE(e["frame"].get<uint64_t>(), lastFrame);
+        lastT = e["t"];
+        lastFrame = e["frame"];
+    }
+    EXPECT_LE(lastFrame, 60u);
+    EXPECT_LE(lastT, 1.0 + 1e-9);
+    // The lamp switches at 0.5 s and 1 s; the tool reaches the patient within the second.
+    EXPECT_EQ(CountEvents(events, "active", "Room/Lamp/Light"), 2u);
+    EXPECT_EQ(CountEvents(events, "log", "Room/Patient touches Room/Tool"), 1u);
+}
+
+TEST(Program, SameSeedSameTraceOtherSeedOtherTrace) {
+    auto traceOf = [](const std::string& name, int seed) {
+        std::string file = TestFile(name);
+        Result r =
+            Clinic("--headless --seconds 4 --seed " + std::to_string(seed) + " --trace " + file);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return ReadFile(file);
+    };
+    std::string first = traceOf(".a.jsonl", 5);
+    EXPECT_NE(first.find("touches"), std::string::npos);
+    EXPECT_EQ(traceOf(".b.jsonl", 5), first);
+    EXPECT_NE(traceOf(".c.jsonl", 6), first);
+}
+
+TEST(Program, DumpSceneListsEveryObjectWithItsComponents) {
+    Result r = Clinic("--dump-scene");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Room\n"
+              "Room/Patient ContactArea ContactLogger\n"
+              "Room/Tool ContactArea Glider\n"
+              "Room/Lamp Blinker\n"
+              "Room/Lamp/Light\n");
+}
+
+TEST(Program, CheckPassesOnTheDemoScene) {
+    Result r = Clinic("--check");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "checked 1 scene(s): 0 problem(s)\n");
+}
+
+TEST(Program, ScriptQuitEndsTheRun) {
+    std::string script = TestFile(".script"), trace = TestFile(".jsonl");
+    WriteFile(script, "# stop before the lamp's second switch\nwait 0.75\nquit\n");
+    Result r = Clinic("--headless --seconds 10 --script " + script + " --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> events = ReadTrace(trace);
+    EXPECT_EQ(CountEvents(events, "active", "Room/Lamp/Light"), 1u);
+    ASSERT_FALSE(events.empty());
+    EXPECT_LE(events.back()["t"].get<double>(), 0.8);
+}
+
+TEST(Program, PrefsFlagOpensThatFile) {
+    // A damaged file is set aside with an error naming it: proof that the run used it.
+    std::string prefs = TestFile(".prefs"), trace = TestFile(".jsonl");
+    for (const auto& f : fs::directory_iterator(fs::path(prefs).parent_path()))
+        if (f.path().string().rfind(prefs, 0) == 0)
+            fs::remove(f.path());
+    WriteFile(prefs, "not a preference file\n");
+    Result r = Clinic("--headless --seconds 0 --prefs " + prefs + " --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(prefs), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(prefs + ".damaged-1"), "not a preference file\n");
+}
+
+struct Failure {
+    std::string args;
+    int status;
+    std::string message;  // the whole of stderr
+};
+
+TEST(Program, ProblemsGetOneLineAndTheirExitStatus) {
+    std::string badScript = TestFile(".bad.script");
+    WriteFile(badScript, "wait 0.1\njump Room/Tool\n");
+    std::string missing = TestFile(".missing");
+    fs::remove(missing);
+    const Failure failures[] = {
+        {"--seconds abc", 2,
+         "clinic: --seconds expects a number of seconds from 0 to 1000000000, not \"abc\"\n"},
+        {"--frobnicate", 2, "clinic: unknown flag --frobnicate (see --help)\n"},
+        {"--headless --scene Scenes/Nowhere", 2,
+         "clinic: --scene: no scene \"Scenes/Nowhere\" (the scenes are: Scenes/Demo)\n"},
+        {"--headless --script " + missing, 2,
+         "clinic: cannot read the script file " + missing + "\n"},
+        {"--headless --trace " + missing + "/trace.jsonl", 2,
+         "clinic: cannot write the trace file " + missing + "/trace.jsonl\n"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.args);
+        Result r = Clinic(f.args);
+        EXPECT_EQ(r.status, f.status);
+        EXPECT_EQ(r.err, f.message);
+    }
+    // A bad script line is named by file and line.
+    Result r = Clinic("--headless --script " + badScript);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("clinic: " + badScript + ":2: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(Program, HelpListsTheFlags) {
+    Result r = Clinic("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--dump-scene"), std::string::npos);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+}  // namespace
