@@ -41,7 +41,7 @@ private:
     }
 };
 
-using Log = std::vector<std::string>;
+using Events = std::vector<std::string>;
 
 // A 1000 x 700 pixel screen: one pixel is two canvas units, the world origin at (500, 350).
 // A full-screen canvas holds the UI; boxes are anchored at its centre, so their anchored
@@ -50,7 +50,7 @@ struct UiTest : ::testing::Test {
     World world{WorldOptions{1, Screen{1000, 700, 96}}};
     Scene* scene = &world.NewEmptyScene();
     SceneObject* canvas;
-    Log log;
+    Events log;
 
     UiTest() { MakeCanvas(); }
 
@@ -118,22 +118,22 @@ TEST_F(UiTest, PressGoesToTheTopmostElementThenUpToTheNearestHandler) {
     world.FlushBirths();
 
     Tap({50, 0});  // Front is drawn over Back and has no handler: the press goes to Panel
-    EXPECT_EQ(log, (Log{"Panel:pressed", "Panel:released", "Panel:click"}));
+    EXPECT_EQ(log, (Events{"Panel:pressed", "Panel:released", "Panel:click"}));
     EXPECT_EQ(panel.GetComponent<Recorder>()->lastTarget, &front)
         << "the event names the hit element";
     log.clear();
     Tap({-80, 0});  // only Back is there, and it handles the press itself
-    EXPECT_EQ(log, (Log{"Back:pressed", "Back:released", "Back:click"}));
+    EXPECT_EQ(log, (Events{"Back:pressed", "Back:released", "Back:click"}));
     log.clear();
     back.GetComponent<Recorder>()->SetEnabled(false);  // a disabled handler is passed over
     Tap({-80, 0});
-    EXPECT_EQ(log, (Log{"Panel:pressed", "Panel:released", "Panel:click"}));
+    EXPECT_EQ(log, (Events{"Panel:pressed", "Panel:released", "Panel:click"}));
     log.clear();
     Tap({0, 300});  // outside every element that takes pointer input
     EXPECT_TRUE(log.empty());
     Tap({690, 0});
     Tap({720, 0});
-    EXPECT_EQ(log, (Log{"Tool:pressed", "Tool:released", "Tool:click"}));
+    EXPECT_EQ(log, (Events{"Tool:pressed", "Tool:released", "Tool:click"}));
     log.clear();
 
     // Objects kept across scene loads are drawn after the active scene, so they are on top.
@@ -143,7 +143,7 @@ TEST_F(UiTest, PressGoesToTheTopmostElementThenUpToTheNearestHandler) {
     world.KeepAcrossScenes(overlay);
     world.FlushBirths();
     Tap({-80, 0});
-    EXPECT_EQ(log, (Log{"Overlay:pressed", "Overlay:released", "Overlay:click"}));
+    EXPECT_EQ(log, (Events{"Overlay:pressed", "Overlay:released", "Overlay:click"}));
 }
 
 TEST_F(UiTest, ReleaseAndDragFollowThePressWhereverThePointerGoes) {
@@ -158,7 +158,7 @@ TEST_F(UiTest, ReleaseAndDragFollowThePressWhereverThePointerGoes) {
     MoveTo({0, 40});
     MoveTo({300, 0});
     Up({300, 0});  // over B, which never hears of it
-    EXPECT_EQ(log, (Log{"A:pressed", "A:dragged", "A:dragged", "A:released"}));
+    EXPECT_EQ(log, (Events{"A:pressed", "A:dragged", "A:dragged", "A:released"}));
     EXPECT_EQ(a.dragged, (Vec2{300, 0})) << "pixels, with the movement below the threshold kept";
     EXPECT_EQ(world.Ui().PressedObject(), nullptr);
 
@@ -168,7 +168,7 @@ TEST_F(UiTest, ReleaseAndDragFollowThePressWhereverThePointerGoes) {
     MoveTo({300, 0});
     MoveTo({-280, 0});
     Up({-280, 0});
-    EXPECT_EQ(log, (Log{"A:pressed", "A:dragged", "A:dragged", "A:released", "A:click"}));
+    EXPECT_EQ(log, (Events{"A:pressed", "A:dragged", "A:dragged", "A:released", "A:click"}));
 }
 
 struct ButtonCase {
@@ -216,7 +216,7 @@ TEST_F(UiTest, ClosedPopupsAndSwitchedOffCanvasesLetPressesThrough) {
     world.FlushBirths();
 
     Tap({0, 0});
-    EXPECT_EQ(log, (Log{"Popup:pressed", "Popup:released", "Popup:click"}));
+    EXPECT_EQ(log, (Events{"Popup:pressed", "Popup:released", "Popup:click"}));
     EXPECT_EQ(behind, 0) << "an open popup blocks what lies behind it";
 
     log.clear();
@@ -236,7 +236,7 @@ TEST_F(UiTest, ClosedPopupsAndSwitchedOffCanvasesLetPressesThrough) {
     canvas->GetComponent<Canvas>()->pointerInputEnabled = false;
     Tap({0, 0});
     EXPECT_EQ(behind, 1);
-    EXPECT_EQ(log, (Log{"Sprite:pressed", "Sprite:released", "Sprite:click"}));
+    EXPECT_EQ(log, (Events{"Sprite:pressed", "Sprite:released", "Sprite:click"}));
 }
 
 TEST_F(UiTest, PanelGroupsCombineDownTheHierarchy) {
@@ -270,7 +270,7 @@ TEST_F(UiTest, ATargetDestroyedOrDisabledDuringThePressGetsNothingMore) {
     Step();  // freed at the end of this frame
     MoveTo({200, 0});
     Up({0, 0});
-    EXPECT_EQ(log, (Log{"A:pressed"}));
+    EXPECT_EQ(log, (Events{"A:pressed"}));
     EXPECT_EQ(world.Ui().PressedObject(), nullptr);
 
     // A handler disabled between press and release hears nothing; the next press works again.
@@ -282,7 +282,7 @@ TEST_F(UiTest, ATargetDestroyedOrDisabledDuringThePressGetsNothingMore) {
     Up({0, 0});
     b.SetEnabled(true);
     Tap({0, 0});
-    EXPECT_EQ(log, (Log{"B:pressed", "B:pressed", "B:released", "B:click"}));
+    EXPECT_EQ(log, (Events{"B:pressed", "B:pressed", "B:released", "B:click"}));
 }
 
 // A scroll view (its own image is the viewport) with a content of two buttons side by side.
