@@ -206,6 +206,16 @@ bool AudioManager::InvokeOperation(std::string_view operation,
     return true;
 }
 
+void AudioManager::CheckLayout(std::vector<std::string>& problems) const {
+    const char* roles[] = {"music", "effects"};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& children = Object().Children();
+        if (i >= children.size() || !children[i]->GetComponent<Platform::PlaybackChannel>())
+            problems.push_back(Object().Path() + ": child " + std::to_string(i) +
+                               " needs a PlaybackChannel (" + roles[i] + ")");
+    }
+}
+
 void AudioManager::OnCreated() {
     if (!_instance) {
         _instance = this;

@@ -5,7 +5,9 @@
 // copy in a later scene destroys its own object.
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Asset.h"
 #include "platform/core/Audio.h"
@@ -78,6 +80,7 @@ public:
     // "FadeOutBackgroundMusic" (float), "ToggleAudio" (object).
     bool InvokeOperation(std::string_view operation,
                          const Platform::ActionArgument& argument) override;
+    void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:
     // Publishes Instance (or removes a later copy) and takes the playback channels of children

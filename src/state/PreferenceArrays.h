@@ -29,7 +29,8 @@ public:
 
     // The text form on its own.
     static std::string EncodeBase64(const std::vector<std::uint8_t>& bytes);
-    // False for anything but canonical padded Base64 (wrong alphabet, length or padding).
+    // False for text that is not padded Base64: other characters, a length that is not a multiple
+    // of four, or padding anywhere but at the end.
     static bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& bytes);
 };
 

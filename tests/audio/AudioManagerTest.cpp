@@ -285,3 +285,19 @@ TEST_F(AudioManagerTest, SoundOffSilencesByVolumeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioManagerLayout, NamesEachChildThatLacksItsChannel) {
+    Testing::TestWorld t;
+    auto& service = t.Make("AudioManager");
+    auto& audio = service.AddComponent<AudioManager>();
+    t.Make("Music", &service).AddComponent<Platform::PlaybackChannel>();
+    std::vector<std::string> problems;
+    audio.CheckLayout(problems);
+    EXPECT_EQ(
+        problems,
+        (std::vector<std::string>{"AudioManager: child 1 needs a PlaybackChannel (effects)"}));
+}
+
+}  // namespace
