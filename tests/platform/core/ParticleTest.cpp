@@ -47,6 +47,12 @@ TEST_F(ParticleTest, BurstThenRateForTheDuration) {
         t.Seconds(1);
         EXPECT_EQ(e.Particles().size(), k.afterDuration);
     }
+    // The cap holds whatever the burst and the rate ask for.
+    ParticleEffect& capped = Effect(1, 600, 50, 5);
+    capped.maxParticles = 20;
+    capped.Play();
+    t.Seconds(0.5);
+    EXPECT_EQ(capped.Particles().size(), 20u);
 }
 
 // IsPlaying lasts while emitting and then until the last particle's lifetime is over.
