@@ -10,8 +10,10 @@
 namespace Platform {
 namespace {
 
-// Accumulated frame times miss exact sums (sixty steps of 1/60 may fall short of 1).
+// Accumulated frame times miss exact sums (thirty steps of 1/60 fall short of 0.5): an exit
+// time or a step key that close counts as reached.
 constexpr double kTimeSlack = 1e-6;
+constexpr float kKeySlack = 1e-5f;
 
 const char* const kPropertyNames[] = {
     "PositionX", "PositionY", "PositionZ", "ScaleX", "ScaleY",     "Rotation",
@@ -585,7 +587,7 @@ void AnimationController::Apply(int layer) {
         if (Discrete(track.property)) {
             if (weight < 0.5f)
                 continue;
-            size_t k = KeyAt(track.keys, t);
+            size_t k = KeyAt(track.keys, t + kKeySlack);
             s.value = track.keys[k].value;
             s.key = &track.keys[k];
         } else {
@@ -656,7 +658,7 @@ void AnimationController::Write(Slot& s) {
     if (!o)
         return;
     float v = s.value;
-    auto* image = static_cast<Image*>(s.component.Get());
+    auto image = [&] { return static_cast<Image*>(s.component.Get()); };
     switch (s.property) {
         case TrackProperty::PositionX: {
             Vec3 p = o->LocalPosition();
@@ -692,16 +694,16 @@ void AnimationController::Write(Slot& s) {
             o->SetLocalRotation(v);
             break;
         case TrackProperty::ColorR:
-            image->color.r = v;
+            image()->color.r = v;
             break;
         case TrackProperty::ColorG:
-            image->color.g = v;
+            image()->color.g = v;
             break;
         case TrackProperty::ColorB:
-            image->color.b = v;
+            image()->color.b = v;
             break;
         case TrackProperty::ColorA:
-            image->color.a = v;
+            image()->color.a = v;
             break;
         case TrackProperty::GroupAlpha:
             static_cast<PanelGroup*>(s.component.Get())->alpha = v;
@@ -711,7 +713,7 @@ void AnimationController::Write(Slot& s) {
             break;
         case TrackProperty::Picture:
             if (s.key)
-                image->picture = s.key->picture;
+                image()->picture = s.key->picture;
             break;
         case TrackProperty::AnchoredX:
             o->SetAnchoredPosition({v, o->AnchoredPosition().y});

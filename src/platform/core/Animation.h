@@ -5,6 +5,13 @@
 // A track animates a property of the controller's object or of a descendant given by a relative
 // path ("" is the object itself, "Badge/Star" a descendant). Parameters are addressed by the id
 // NameToId(name). Every state change ("anim") and parameter change ("param") is traced.
+//
+// Each frame every live controller advances its layers by dt times the state's speed, then each
+// layer fires at most one transition ("*" ones first; one never re-enters the state it is in),
+// switching at once to the target state at time 0; a trigger that a firing transition tests is
+// cleared. Then the layers apply their clips in order: layer 0 fully, a higher layer mixed over
+// the lower ones by its weight (over the value the property had when bound, where no lower layer
+// animates it); Active and Picture come from the highest layer of weight 0.5 or more.
 
 #include <memory>
 #include <string>
