@@ -174,10 +174,13 @@ void ParticleEffect::Simulate(double dt) {
             // The m-th particle owed falls due when the running count crosses m; the tolerance
             // keeps rounding from losing the particle due exactly at a cycle's end.
             double owed = _emitCarry + emissionRate * (end - _emitTime);
-            int due = static_cast<int>(std::floor(owed + 1e-9));
+            double whole = std::floor(owed + 1e-9);
+            _emitCarry = owed - whole;
+            // More than the cap in one step (a long frame) would be dropped anyway.
+            int due =
+                static_cast<int>(std::min(whole, static_cast<double>(std::max(0, maxParticles))));
             for (int m = 1; m <= due; ++m)
                 Emit(1, (now - end) + (owed - m) / emissionRate);
-            _emitCarry = owed - due;
         }
         _emitTime = std::max(_emitTime, end);
         if (!cycleOver)
