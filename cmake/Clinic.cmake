@@ -6,6 +6,11 @@ if(MSVC)
 else()
   target_compile_options(clinic_options INTERFACE -Wall -Wextra -Wpedantic -Werror
                                                   -Wno-missing-field-initializers)
+  # GCC 12's optimiser reports string concatenation as overlapping copies (a false positive,
+  # GCC bug 105329), which -Werror would turn into a failed release build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(clinic_options INTERFACE -Wno-restrict)
+  endif()
 endif()
 if(CLINIC_SANITIZE)
   target_compile_options(clinic_options INTERFACE -fsanitize=address,undefined
