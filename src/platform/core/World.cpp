@@ -22,7 +22,11 @@ public:
         _world.TraceWrite(TraceEvent("prefs").Str("key", key).Str("value", value).Bool("ok", ok));
         return ok;
     }
-    bool DeleteKey(std::string_view key) override { return _inner.DeleteKey(key); }
+    bool DeleteKey(std::string_view key) override {
+        bool ok = _inner.DeleteKey(key);
+        _world.TraceWrite(TraceEvent("prefs").Str("key", key).Str("deleted", "true").Bool("ok", ok));
+        return ok;
+    }
     std::vector<std::string> Keys() const override { return _inner.Keys(); }
 
 private:
@@ -438,6 +442,7 @@ void World::Step(double dt) {
     for (const InputEvent& e : events)
         if (e.kind == InputEventKind::Pause || e.kind == InputEventKind::Resume) {
             bool paused = e.kind == InputEventKind::Pause;
+            if (AudioOutput* out = _audio->Output()) out->SetPaused(paused);
             ForEachLive([&](Component& c) { c.ApplicationPaused(paused); });
         }
     FlushBirths();
