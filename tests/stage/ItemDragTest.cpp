@@ -99,7 +99,8 @@ TEST(ItemDragTest, HeldToolFollowsThePointerButNeverAboveTheTopLimit) {
     };
     for (const Case& c : cases) {
         s.MoveTo(c.pointer);
-        Vec3 expected = camera.ScreenToWorld({c.pointer.x, c.expectedScreenY, ItemDrag::FollowDepth});
+        Vec3 expected =
+            camera.ScreenToWorld({c.pointer.x, c.expectedScreenY, ItemDrag::FollowDepth});
         ExpectNear(s.tool->Position(), expected, 0.01f);
     }
 }
@@ -110,7 +111,8 @@ TEST(ItemDragTest, FollowingCoversItsFractionOfTheDistanceEachFrame) {
     Vec3 before = s.tool->Position();
     Vec2 pointer{900, 300};
     s.MoveTo(pointer);
-    Vec3 target = s.t.world.GetCamera().ScreenToWorld({pointer.x, pointer.y, ItemDrag::FollowDepth});
+    Vec3 target =
+        s.t.world.GetCamera().ScreenToWorld({pointer.x, pointer.y, ItemDrag::FollowDepth});
     ExpectNear(s.tool->Position(), Lerp(before, target, 0.1f), 0.01f);
 }
 
