@@ -252,7 +252,7 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
                     int index = c.value("index", 0);
                     Component* found = nullptr;
                     for (auto& comp : target->Components())
-                        if (type == comp->ComponentTypeName() && index-- == 0) {
+                        if (_registry.Matches(type, *comp) && index-- == 0) {
                             found = comp.get();
                             break;
                         }
@@ -496,8 +496,14 @@ private:
             if (!ok || !o) continue;
             std::string type = call.value("component", std::string());
             Component* target = nullptr;
+            auto named = [&](const Component& c) {  // "MainStageManager" or "Quenby.MainStageManager"
+                std::string_view n = c.ComponentTypeName();
+                return type.empty() || type == n ||
+                       (type.size() > n.size() && type.compare(type.size() - n.size(), n.size(), n) == 0 &&
+                        type[type.size() - n.size() - 1] == '.');
+            };
             for (auto& c : o->Components())
-                if (type.empty() || type == c->ComponentTypeName()) {
+                if (named(*c)) {
                     target = c.get();
                     break;
                 }

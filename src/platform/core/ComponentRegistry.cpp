@@ -13,6 +13,17 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) cons
     return it == _factories.end() ? nullptr : it->second();
 }
 
+void ComponentRegistry::Add(std::string name, Factory factory) {
+    _typeNames[name] = factory()->ComponentTypeName();
+    _factories[std::move(name)] = std::move(factory);
+}
+
+bool ComponentRegistry::Matches(std::string_view name, const Component& component) const {
+    auto it = _typeNames.find(name);
+    std::string_view typeName = it == _typeNames.end() ? name : std::string_view(it->second);
+    return typeName == component.ComponentTypeName();
+}
+
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> names;
     for (auto& [n, f] : _factories) names.push_back(n);

@@ -294,10 +294,11 @@ void World::FreeObject(SceneObject& o) {
             Component& c = *x._components[i];
             _routines.StopAllOf(c.Handle(), true);
             _calls.CancelAll(c.Handle());
-            if (c._live) {
+            if (c._live) {  // not expected: destroying deactivates first
                 c._live = false;
                 _live[c._liveIndex] = nullptr;
                 ++_liveHoles;
+                c.OnDisabled();
             }
             if (c._created) c.OnDestroyed();
         }
