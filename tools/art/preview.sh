@@ -16,7 +16,9 @@ rm -f /tmp/art_preview/"$name"/*.png
 "$bin" "$scale" /tmp/art_preview/"$name" "$@"
 tiles=()
 for f in "$@"; do
-    b="$(basename "$f" .svg)"
+    b="${f%.svg}"
+    while [[ "$b" == ./* || "$b" == ../* ]]; do b="${b#*/}"; done
+    b="${b//\//-}"
     tiles+=(-label "$b" /tmp/art_preview/"$name"/"$b".png)
 done
 montage -background '#FFF4E0' -fill '#3B2F4A' -pointsize 13 "${tiles[@]}" \

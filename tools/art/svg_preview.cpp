@@ -1,6 +1,6 @@
 // Rasterises SVG pictures with the same loader the game draws with (SDL2_image's built-in SVG
 // support), so a preview shows what nanosvg really makes of a file, not what a browser would.
-//   svg_preview SCALE OUT_DIR file.svg...   writes OUT_DIR/<name>.png at SCALE x natural size
+//   svg_preview SCALE OUT_DIR file.svg...   writes OUT_DIR/<folder-name>.png at SCALE x natural size
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -53,8 +53,11 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::string name = file.substr(file.find_last_of('/') + 1);
-        name = name.substr(0, name.size() - 4);
+        // Folder names stay in the output name: quenby/ and tavrel/ share tool names.
+        std::string name = file.substr(0, file.size() - 4);
+        while (name.rfind("./", 0) == 0 || name.rfind("../", 0) == 0) name.erase(0, name.find('/') + 1);
+        for (char& c : name)
+            if (c == '/') c = '-';
         const std::string out = outDir + "/" + name + ".png";
         if (IMG_SavePNG(s, out.c_str()) != 0) {
             std::fprintf(stderr, "%s: %s\n", out.c_str(), IMG_GetError());
