@@ -2,16 +2,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "app/Blinker.h"
+#include "app/ContactLogger.h"
 #include "app/DemoScene.h"
+#include "app/Glider.h"
+#include "platform/assets/SceneLoader.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
 
 namespace App {
 namespace {
+
+constexpr const char* kSceneIndex = "scenes/index.json";
 
 void Report(const std::string& line) {
     std::fprintf(stderr, "clinic: %s\n", line.c_str());
@@ -24,6 +31,8 @@ Application::Application(Options options) : _options(std::move(options)) {}
 int Application::Run() {
     if (!OpenTrace() || !ReadScript())
         return CommandLine::kUsageError;
+    if (!ReadScenes())
+        return kSceneError;
     MakeWorld();
     if (_options.check)
         return Check();
@@ -61,6 +70,29 @@ bool Application::ReadScript() {
     return _script.has_value();
 }
 
+bool Application::ReadScenes() {
+    Platform::RegisterEngineComponents(_registry);
+    _registry.Add<Blinker>();
+    _registry.Add<ContactLogger>();
+    _registry.Add<Glider>();
+    _assets = std::make_unique<Platform::AssetStore>(Platform::AssetStore::DefaultRoots());
+    _catalog = std::make_unique<Platform::SceneCatalog>(_registry, *_assets);
+    if (!_assets->Resolve(kSceneIndex).empty()) {
+        std::string error;
+        if (!_catalog->ReadIndex(kSceneIndex, error)) {
+            Report(error);
+            return false;
+        }
+    }
+    // A scene file named on the command line (not a scene path of the index).
+    const std::string& scene = _options.scene;
+    std::error_code ec;
+    if (!scene.empty() && !_catalog->FindEntry(scene) &&
+        std::filesystem::is_regular_file(scene, ec))
+        _catalog->AddEntry({scene, std::filesystem::absolute(scene, ec).string()});
+    return true;
+}
+
 void Application::MakeWorld() {
     Platform::WorldOptions world;
     if (_options.seed) {
@@ -91,6 +123,16 @@ void Application::MakeWorld() {
             return _lastBuildOk = build(scene);
         });
     };
+    for (const Platform::SceneFileEntry& e : _catalog->Entries()) {
+        add(e.path, [this, file = e.file](Platform::Scene& scene) {
+            Platform::SceneLoader loader(_registry, *_assets);
+            std::vector<std::string> errors;
+            bool ok = loader.Load(scene, file, errors);
+            for (const std::string& error : errors)
+                Report(error);
+            return ok;
+        });
+    }
     add(DemoScene::Path, DemoScene::Build);
 }
 
@@ -111,9 +153,7 @@ int Application::StartScene() const {
 bool Application::Load(int index) {
     _lastBuildOk = true;
     _world->LoadSceneNow(_world->Scenes().Entry(index)->path);
-    if (!_lastBuildOk)
-        Report("the scene " + _world->ActiveScene().Path() + " is broken");
-    return _lastBuildOk;
+    return _lastBuildOk;  // the builder and the world have said what is wrong
 }
 
 int Application::DumpScene(int index) {
@@ -130,28 +170,31 @@ int Application::DumpScene(int index) {
 }
 
 int Application::Check() {
-    int problems = 0;
+    // Scene files and every asset file, each in a scratch world.
+    std::vector<std::string> problems = _catalog->Check();
+    // The scenes made in code.
     const auto& entries = _world->Scenes().Entries();
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = _catalog->Entries().size(); i < entries.size(); ++i) {
         if (!Load(static_cast<int>(i))) {
-            ++problems;
+            problems.push_back(entries[i].path + ": the scene could not be built");
             continue;
         }
         _world->ForEachObject([&](Platform::SceneObject& o) {
             for (const auto& c : o.Components()) {
                 std::vector<std::string> lines;
                 c->CheckLayout(lines);
-                for (const std::string& line : lines) {
-                    Report(entries[i].path + ": " + o.Path() + ": " + c->ComponentTypeName() +
-                           ": " + line);
-                    ++problems;
-                }
+                for (const std::string& line : lines)
+                    problems.push_back(entries[i].path + ": " + o.Path() + ": " +
+                                       c->ComponentTypeName() + ": " + line);
             }
             return true;
         });
     }
-    std::printf("checked %zu scene(s): %d problem(s)\n", entries.size(), problems);
-    return problems == 0 ? 0 : kSceneError;
+    for (const std::string& p : problems)
+        Report(p);
+    std::printf("checked %zu scene(s) and the asset files: %zu problem(s)\n", entries.size(),
+                problems.size());
+    return problems.empty() ? 0 : kSceneError;
 }
 
 int Application::Play(int index) {

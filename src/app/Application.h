@@ -2,12 +2,18 @@
 // The program: wires the engine, its services and the scenes together from the command line's
 // options, and runs, dumps or checks the start scene. Until the desktop backend is in, every run
 // is headless.
+//
+// The scenes are those of the scene index (assets/scenes/index.json, when there is one), then
+// the scenes made in code; --scene may also name a scene file of its own.
 
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/assets/AssetStore.h"
+#include "platform/assets/SceneCatalog.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/ScriptPlayer.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
@@ -28,10 +34,12 @@ public:
 private:
     bool OpenTrace();
     bool ReadScript();
+    // False (reported) when the scene index is broken.
+    bool ReadScenes();
     void MakeWorld();
     // The start scene's build index, or -1 (reported) when --scene names none.
     int StartScene() const;
-    // Loads a scene now; false (reported) when its builder failed.
+    // Loads a scene now; false (logged) when its builder failed.
     bool Load(int index);
     int DumpScene(int index);
     int Check();
@@ -40,6 +48,9 @@ private:
     Options _options;
     std::unique_ptr<Platform::Trace> _trace;  // outlives the world, which writes to it
     std::optional<Platform::ScriptPlayer> _script;
+    Platform::ComponentRegistry _registry;
+    std::unique_ptr<Platform::AssetStore> _assets;
+    std::unique_ptr<Platform::SceneCatalog> _catalog;  // scene files; outlives the world's builders
     std::unique_ptr<Platform::World> _world;
     uint64_t _seed = 0;
     bool _lastBuildOk = true;

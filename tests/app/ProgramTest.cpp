@@ -37,9 +37,26 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
-Result Clinic(const std::string& args) {
+// An asset folder of the test's own, with only the files given.
+std::string AssetRoot(const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::path root = TestFile(".assets");
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const auto& [path, text] : files) {
+        fs::create_directories((root / path).parent_path());
+        WriteFile((root / path).string(), text);
+    }
+    return root.string();
+}
+
+// Runs the program with the arguments, on an asset folder of the test's own (empty unless
+// given) so that the game's own scenes and assets stay out of it.
+Result Clinic(const std::string& args, std::string assets = {}) {
+    if (assets.empty())
+        assets = AssetRoot({});
     std::string out = TestFile(".out"), err = TestFile(".err");
-    std::string command = std::string(CLINIC_PROGRAM) + " " + args + " >" + out + " 2>" + err;
+    std::string command = "CLINIC_ASSETS=" + assets + " " + std::string(CLINIC_PROGRAM) + " " +
+                          args + " >" + out + " 2>" + err;
     int status = std::system(command.c_str());
     Result r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -126,10 +143,40 @@ TEST(Program, DumpSceneListsEveryObjectWithItsComponents) {
               "Room/Lamp/Light\n");
 }
 
-TEST(Program, CheckPassesOnTheDemoScene) {
+TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
     Result r = Clinic("--check");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "checked 1 scene(s): 0 problem(s)\n");
+    EXPECT_EQ(r.out, "checked 1 scene(s) and the asset files: 0 problem(s)\n");
+
+    std::string bad = AssetRoot({
+        {"scenes/index.json",
+         R"({"scenes": [{"path": "Scenes/Broken", "file": "scenes/Broken.json"}]})"},
+        {"scenes/Broken.json",
+         R"({"objects": [{"name": "Box", "components": [{"type": "Nope"}]}]})"},
+        {"pictures/torn.svg", "<svg"},
+    });
+    r = Clinic("--check", bad);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "checked 2 scene(s) and the asset files: 2 problem(s)\n");
+    EXPECT_NE(r.err.find("scenes/Broken.json: Box: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("torn.svg"), std::string::npos) << r.err;
+}
+
+TEST(Program, SceneFileFromTheCommandLine) {
+    std::string scene = TestFile(".scene.json"), broken = TestFile(".broken.json");
+    WriteFile(scene, R"({"objects": [{"name": "Box", "components": [{"type": "ContactArea"}],
+                                      "children": [{"name": "Lid"}]}]})");
+    WriteFile(broken, R"({"objects": [{"name": "Box", "components": [{"type": "ContactArea",
+                                                                        "size": "large"}]}]})");
+    Result r = Clinic("--dump-scene --scene " + scene);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Box ContactArea\nBox/Lid\n");
+
+    // A broken file names file, object and field, and ends the program with status 1.
+    r = Clinic("--headless --scene " + broken);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(broken + ": Box: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("size"), std::string::npos) << r.err;
 }
 
 TEST(Program, ScriptQuitEndsTheRun) {
