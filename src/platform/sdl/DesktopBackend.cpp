@@ -1,0 +1,273 @@
+#include "platform/sdl/DesktopBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <random>
+
+#include "platform/assets/AssetStore.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/sdl/EventTranslator.h"
+#include "platform/sdl/LinkOpener.h"
+#include "platform/sdl/MixerOutput.h"
+#include "platform/sdl/SceneRenderer.h"
+
+namespace Platform {
+
+struct DesktopBackend::Offscreen {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+    ~Offscreen() {
+        scene.reset();
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (surface)
+            SDL_FreeSurface(surface);
+    }
+};
+
+DesktopBackend::DesktopBackend(World& world) : _world(&world), _gate(std::random_device{}()) {}
+
+DesktopBackend::~DesktopBackend() {
+    Close();
+}
+
+std::string DesktopBackend::FindDefaultFont() const {
+    AssetStore store(_options.assetRoots.empty() ? AssetStore::DefaultRoots()
+                                                 : _options.assetRoots);
+    std::string file = store.Resolve(kDefaultFont);
+    if (file.empty())
+        Log::Warning(std::string("the font ") + kDefaultFont + " is missing: texts will not show");
+    return file;
+}
+
+bool DesktopBackend::Init(const DesktopOptions& options) {
+    Close();
+    _options = options;
+    _quit = false;
+    _font = FindDefaultFont();
+    _events = std::make_unique<EventTranslator>(_world->GetInput());
+    Screen& screen = _world->GetScreen();
+    screen.width = std::max(1, options.width);
+    screen.height = std::max(1, options.height);
+
+    if (!options.headless) {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error(std::string("cannot open a window: ") + SDL_GetError());
+            return false;
+        }
+        _video = true;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, screen.width, screen.height, flags);
+        if (_window) {
+            Uint32 renderFlags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+            _renderer = SDL_CreateRenderer(_window, -1, renderFlags);
+            if (!_renderer)
+                _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!_window || !_renderer) {
+            Log::Error(std::string("cannot open a window: ") + SDL_GetError());
+            Close();
+            return false;
+        }
+        _scene = std::make_unique<SceneRenderer>(_renderer, _font);
+        _events->SetPointerFilter([this](InputEventKind kind, Vec2 p) {
+            Vec2 size = ScreenSize();
+            return _gate.Pointer(kind, {p.x, size.y - p.y}, size);
+        });
+        UpdateScreen();
+        _world->SetDrawHook([this](World&) { Draw(); });
+        if (options.sound) {
+            _sound = MixerOutput::Open();
+            if (_sound)
+                _world->Audio().SetOutput(_sound.get());
+        }
+    }
+    _world->SetUrlOpener([this](const std::string& address) { RequestLink(address); });
+    _open = true;
+    return true;
+}
+
+void DesktopBackend::Close() {
+    if (_open) {
+        _world->SetDrawHook(nullptr);
+        _world->SetUrlOpener(nullptr);
+        if (_sound && _world->Audio().Output() == _sound.get())
+            _world->Audio().SetOutput(nullptr);
+    }
+    _open = false;
+    _gate.Close();
+    _sound.reset();
+    _offscreen.reset();
+    _scene.reset();
+    if (_renderer)
+        SDL_DestroyRenderer(_renderer);
+    if (_window)
+        SDL_DestroyWindow(_window);
+    _renderer = nullptr;
+    _window = nullptr;
+    if (_video)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    _video = false;
+    _events.reset();
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
+Vec2 DesktopBackend::ScreenSize() const {
+    const Screen& s = _world->GetScreen();
+    return {static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
+void DesktopBackend::UpdateScreen() {
+    if (!_window || !_renderer)
+        return;
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    if (SDL_GetRendererOutputSize(_renderer, &pw, &ph) != 0 || pw <= 0 || ph <= 0) {
+        pw = ww;
+        ph = wh;
+    }
+    Screen& screen = _world->GetScreen();
+    screen.width = std::max(1, pw);
+    screen.height = std::max(1, ph);
+    float dpi = 0;
+    int display = SDL_GetWindowDisplayIndex(_window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
+        dpi = 96;
+    // Pixels per window unit: a dense screen has more pixels per inch than SDL reports.
+    if (ww > 0)
+        dpi *= static_cast<float>(pw) / static_cast<float>(ww);
+    screen.dpi = dpi;
+    _events->SetSizes(ww, wh, pw, ph);
+}
+
+bool DesktopBackend::PollInput() {
+    if (!_video)
+        return !_quit;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (_events->Translate(e)) {
+            case EventTranslator::Action::Quit:
+                _quit = true;
+                break;
+            case EventTranslator::Action::ToggleFullscreen:
+                ToggleFullscreen();
+                break;
+            case EventTranslator::Action::Resized:
+                UpdateScreen();
+                break;
+            case EventTranslator::Action::None:
+                break;
+        }
+    }
+    return !_quit;
+}
+
+void DesktopBackend::ToggleFullscreen() {
+    if (!_window)
+        return;
+    bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warning(std::string("cannot change to full screen: ") + SDL_GetError());
+    UpdateScreen();
+}
+
+void DesktopBackend::Update(double dt) {
+    _gate.Update(dt);
+}
+
+void DesktopBackend::Draw() {
+    if (!_scene)
+        return;
+    _scene->Draw(*_world);
+    _gate.Draw(*_scene, ScreenSize());
+}
+
+void DesktopBackend::Present() {
+    if (!_renderer)
+        return;
+    SDL_RenderPresent(_renderer);
+    _scene->EndFrame();
+}
+
+bool DesktopBackend::Screenshot(const std::string& file, int width, int height) {
+    if (!_open) {
+        Log::Error("no screenshot " + file + ": the backend is closed");
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        width = std::max(1, _options.width);
+        height = std::max(1, _options.height);
+    }
+    if (!_offscreen || _offscreen->surface->w != width || _offscreen->surface->h != height) {
+        _offscreen.reset();
+        auto target = std::make_unique<Offscreen>();
+        target->surface =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (target->surface)
+            target->renderer = SDL_CreateSoftwareRenderer(target->surface);
+        if (!target->renderer) {
+            Log::Error("no screenshot " + file + ": " + SDL_GetError());
+            return false;
+        }
+        target->scene = std::make_unique<SceneRenderer>(target->renderer, _font);
+        _offscreen = std::move(target);
+    }
+    // The world is drawn at the screenshot's size, whatever the window's.
+    Screen& screen = _world->GetScreen();
+    Screen kept = screen;
+    screen.width = width;
+    screen.height = height;
+    _offscreen->scene->Draw(*_world);
+    _gate.Draw(*_offscreen->scene, ScreenSize());
+    screen = kept;
+    SDL_RenderFlush(_offscreen->renderer);
+    _offscreen->scene->EndFrame();
+    if (IMG_SavePNG(_offscreen->surface, file.c_str()) != 0) {
+        Log::Error("cannot write the screenshot " + file + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool DesktopBackend::CaptureWindow(const std::string& file) {
+    if (!_renderer)
+        return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = surface &&
+              SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                   surface->pitch) == 0 &&
+              IMG_SavePNG(surface, file.c_str()) == 0;
+    if (!ok)
+        Log::Error("cannot capture the window into " + file + ": " + SDL_GetError());
+    if (surface)
+        SDL_FreeSurface(surface);
+    return ok;
+}
+
+void DesktopBackend::RequestLink(const std::string& address) {
+    if (!LinkOpener::IsWebAddress(address)) {
+        Log::Warning("refused to open \"" + address + "\": only http and https addresses open");
+        return;
+    }
+    _gate.Open(address, [this](const std::string& passed) {
+        if (_launcher)
+            _launcher(passed);
+        else
+            LinkOpener::Open(passed);
+    });
+}
+
+}  // namespace Platform

@@ -1,0 +1,137 @@
+#pragma once
+// The desktop backend on SDL2: a resizable landscape window (F11 or Alt+Enter for full screen),
+// drawing of the world, real input, sound on SDL2_mixer, screenshots and the parental gate in
+// front of links. Headless it opens no window and no sound device and draws, with SDL's software
+// renderer into an offscreen surface, only when a screenshot is asked for.
+//
+// This header and DesktopLoop.h are all a program needs; neither includes SDL. A program with a
+// script player:
+//
+//     Platform::World world;
+//     Platform::DesktopBackend desktop(world);
+//     Platform::DesktopOptions options;
+//     options.headless = headless;
+//     options.width = 1920;  // --size, also the screenshots' size
+//     options.height = 1080;
+//     if (!desktop.Init(options)) return 1;
+//     script.SetScreenshotHandler([&](const std::string& file) { return desktop.Screenshot(file);
+//     }); world.LoadSceneNow("Scenes/Demo"); Platform::DesktopRunOptions run; run.seconds =
+//     seconds;  // std::nullopt: until the window is closed run.beforeFrame = [&](Platform::World&
+//     w, double dt) {
+//         script.Update(w, dt);
+//         return script.Failure().empty() && !script.QuitRequested();
+//     };
+//     Platform::RunDesktop(world, desktop, run);
+//     desktop.Close();  // or let the destructor do it
+//
+// Init installs the world's draw hook, its link opener and its sound output; Close removes them.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/sdl/DesktopLoop.h"
+#include "platform/sdl/ParentalGate.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace Platform {
+
+class World;
+class SceneRenderer;
+class EventTranslator;
+class MixerOutput;
+
+struct DesktopOptions {
+    bool headless = false;
+    // The window's size, or the headless screen's; also the default screenshot size.
+    int width = 1280;
+    int height = 720;
+    std::string title = "Clinic";
+    bool fullscreen = false;
+    bool vsync = true;
+    bool sound = true;  // open the sound device (never when headless)
+    // Where the bundled font is looked for ("fonts/..."); empty: AssetStore::DefaultRoots().
+    std::vector<std::string> assetRoots;
+};
+
+class DesktopBackend {
+public:
+    // The font of labels that name none, found in the asset roots.
+    static constexpr const char* kDefaultFont = "fonts/Comfortaa-Regular.ttf";
+
+    explicit DesktopBackend(World& world);
+    ~DesktopBackend();
+    DesktopBackend(const DesktopBackend&) = delete;
+    DesktopBackend& operator=(const DesktopBackend&) = delete;
+
+    // Opens the window (or the headless screen) and the sound device, and sets the world's
+    // screen. False, with the reason logged, when there is no window to be had.
+    bool Init(const DesktopOptions& options);
+    void Close();
+    bool IsOpen() const { return _open; }
+    bool Headless() const { return _options.headless; }
+    World& GetWorld() const { return *_world; }
+
+    // Handles the window's pending events: input goes to the world's input queue (or to the
+    // parental gate while it is shown). False once the window was closed or Quit asked.
+    bool PollInput();
+    // The backend's own per-frame work (the parental gate's hold), after the world's step.
+    void Update(double dt);
+    // Draws the world and the overlays into the window (the world's draw hook). Headless: nothing.
+    void Draw();
+    // Shows what Draw drew.
+    void Present();
+    void RequestQuit() { _quit = true; }
+    bool QuitRequested() const { return _quit; }
+    void ToggleFullscreen();
+
+    // Renders the world as it is now, offscreen with the software renderer, and saves a PNG of
+    // width x height pixels (0: the options' size). False (logged) if it could not.
+    bool Screenshot(const std::string& file, int width = 0, int height = 0);
+    // Saves what the window holds now (between Draw and Present). Not headless.
+    bool CaptureWindow(const std::string& file);
+
+    // Asks for a link: refused with a warning unless it is http(s); else the parental gate
+    // opens, and the link opens once an adult passes it. Init installs it as the world's opener.
+    void RequestLink(const std::string& address);
+    ParentalGate& Gate() { return _gate; }
+    // Replaces the system opener (tests); returns whether the link could be opened.
+    void SetLinkLauncher(std::function<bool(const std::string&)> launcher) {
+        _launcher = std::move(launcher);
+    }
+
+    // The window's scene drawing and the window (nullptr headless or closed), and the sound
+    // output (nullptr without a device).
+    SceneRenderer* WindowRenderer() const { return _scene.get(); }
+    SDL_Window* Window() const { return _window; }
+    MixerOutput* Sound() const { return _sound.get(); }
+
+private:
+    void UpdateScreen();
+    std::string FindDefaultFont() const;
+    Vec2 ScreenSize() const;
+
+    World* _world;
+    DesktopOptions _options;
+    bool _open = false;
+    bool _quit = false;
+    bool _video = false;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<SceneRenderer> _scene;
+    std::unique_ptr<EventTranslator> _events;
+    std::unique_ptr<MixerOutput> _sound;
+    std::string _font;
+    ParentalGate _gate;
+    std::function<bool(const std::string&)> _launcher;
+    // The offscreen target of screenshots, kept while the size stays the same.
+    struct Offscreen;
+    std::unique_ptr<Offscreen> _offscreen;
+};
+
+}  // namespace Platform

@@ -1,0 +1,64 @@
+#include "platform/sdl/DesktopLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/sdl/DesktopBackend.h"
+
+namespace Platform {
+
+uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptions& options) {
+    uint64_t frames = 0;
+    if (backend.Headless()) {
+        // Whole frames, counted rather than summed, so that S seconds are S * 60 frames.
+        double seconds = options.seconds.value_or(DesktopRunOptions::kHeadlessSeconds);
+        const double dt = DesktopRunOptions::kHeadlessFrame;
+        const auto total = static_cast<uint64_t>(std::ceil(seconds / dt - 1e-6));
+        for (; frames < total && backend.PollInput(); ++frames) {
+            if (options.beforeFrame && !options.beforeFrame(world, dt))
+                break;
+            world.Step(dt);
+            backend.Update(dt);
+        }
+        return frames;
+    }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double dt = DesktopRunOptions::kHeadlessFrame;
+    const double start = world.Time();
+    while (backend.PollInput()) {
+        if (options.seconds && world.Time() - start >= *options.seconds - 1e-9)
+            break;
+        if (options.beforeFrame && !options.beforeFrame(world, dt))
+            break;
+        world.Step(dt);
+        backend.Update(dt);
+        backend.Present();
+        ++frames;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double took = static_cast<double>(now - last) / frequency;
+        // Without vsync (a software renderer) keep to about 60 frames a second.
+        if (took < DesktopRunOptions::kHeadlessFrame) {
+            SDL_Delay(static_cast<Uint32>((DesktopRunOptions::kHeadlessFrame - took) * 1000));
+            now = SDL_GetPerformanceCounter();
+            took = static_cast<double>(now - last) / frequency;
+        }
+        last = now;
+        dt = std::clamp(took, 0.001, DesktopRunOptions::kLongestFrame);
+    }
+    return frames;
+}
+
+int RunDesktop(World& world, const DesktopOptions& desktop, const DesktopRunOptions& options) {
+    DesktopBackend backend(world);
+    if (!backend.Init(desktop))
+        return 1;
+    RunDesktop(world, backend, options);
+    backend.Close();
+    return 0;
+}
+
+}  // namespace Platform

@@ -1,0 +1,61 @@
+#pragma once
+// Textures of picture files per renderer. An SVG is rasterised at the pixel size it is drawn,
+// with sizes quantised so that a scaling animation reuses a few rasterisations instead of making
+// one every frame; a PNG is decoded once and scaled when drawn.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Platform {
+
+class Picture;
+
+class PictureCache {
+public:
+    // Raster widths and heights are multiples of this many pixels.
+    static constexpr int kSizeStep = 8;
+    // Rasterisations kept per SVG file; the least recently drawn goes first.
+    static constexpr size_t kSizesPerFile = 4;
+
+    explicit PictureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The texture to draw the picture at about width x height pixels, or nullptr when its file
+    // cannot be read (logged once per file).
+    SDL_Texture* Get(const Picture& picture, float width, float height);
+    // Pixel size rounded up to the size step (at least one step).
+    static int Quantise(float pixels);
+    // How many times a file was decoded or rasterised since the cache was made.
+    size_t RasterCount() const { return _rasterCount; }
+    void Clear();
+
+private:
+    struct Raster {
+        int width = 0, height = 0;  // 0 x 0 for a PNG
+        SDL_Texture* texture = nullptr;
+        uint64_t lastUse = 0;
+    };
+    struct FileEntry {
+        bool svg = false;
+        bool failed = false;
+        std::string bytes;  // the SVG source, read once
+        float aspect = 1;   // width / height of the SVG's own size
+        std::vector<Raster> rasters;
+    };
+    bool Open(const Picture& picture, FileEntry& entry);
+    SDL_Texture* Rasterise(const std::string& file, FileEntry& entry, int width, int height);
+
+    SDL_Renderer* _renderer;
+    std::unordered_map<std::string, FileEntry> _files;
+    uint64_t _clock = 0;
+    size_t _rasterCount = 0;
+};
+
+}  // namespace Platform

@@ -1,0 +1,89 @@
+#include "platform/sdl/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/Ui.h"
+
+namespace Platform {
+
+TextCache::TextCache(SDL_Renderer* renderer) : _renderer(renderer) {
+    _ttf = TTF_Init() == 0;
+    if (!_ttf)
+        Log::Error(std::string("cannot start the font renderer: ") + TTF_GetError());
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : _texts)
+        SDL_DestroyTexture(entry.text.texture);
+    for (auto& [key, font] : _fonts)
+        if (font)
+            TTF_CloseFont(font);
+    if (_ttf)
+        TTF_Quit();
+}
+
+TTF_Font* TextCache::FontFor(const std::string& file, int pixelSize) {
+    auto key = std::make_pair(file, pixelSize);
+    auto it = _fonts.find(key);
+    if (it != _fonts.end())
+        return it->second;
+    TTF_Font* font = _ttf ? TTF_OpenFont(file.c_str(), pixelSize) : nullptr;
+    // One line per font file, not one per size.
+    if (!font && _fonts.lower_bound({file, 0}) == _fonts.lower_bound({file, 1 << 30}))
+        Log::Error("cannot open the font " + file + ": " + TTF_GetError());
+    _fonts.emplace(key, font);
+    return font;
+}
+
+TextCache::Text TextCache::Get(const std::string& fontFile, int pixelSize, const std::string& text,
+                               uint32_t rgb, int wrapWidth, TextAlign align) {
+    if (text.empty() || pixelSize <= 0)
+        return {};
+    Key key{fontFile, pixelSize, text, rgb, wrapWidth, static_cast<int>(align)};
+    auto it = _texts.find(key);
+    if (it != _texts.end()) {
+        it->second.lastUse = _frame;
+        return it->second.text;
+    }
+    Entry entry;
+    entry.lastUse = _frame;
+    if (TTF_Font* font = FontFor(fontFile, pixelSize)) {
+        TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                      : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                  : TTF_WRAPPED_ALIGN_CENTER);
+        SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                         static_cast<Uint8>(rgb), 255};
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour,
+                                                              static_cast<Uint32>(wrapWidth));
+        ++_renderCount;
+        if (surface) {
+            entry.text.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+            entry.text.width = surface->w;
+            entry.text.height = surface->h;
+            SDL_FreeSurface(surface);
+            if (entry.text.texture)
+                SDL_SetTextureBlendMode(entry.text.texture, SDL_BLENDMODE_BLEND);
+        } else {
+            Log::Warning("cannot render the text \"" + text + "\": " + TTF_GetError());
+        }
+    }
+    return _texts.emplace(std::move(key), entry).first->second.text;
+}
+
+void TextCache::EndFrame() {
+    ++_frame;
+    if (_frame % 30 != 0)
+        return;
+    for (auto it = _texts.begin(); it != _texts.end();) {
+        if (_frame - it->second.lastUse > kKeepFrames) {
+            SDL_DestroyTexture(it->second.text.texture);
+            it = _texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace Platform

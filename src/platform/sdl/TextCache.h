@@ -1,0 +1,59 @@
+#pragma once
+// Fonts per file and pixel size, and textures of rendered texts per text, size, colour and wrap
+// width, so that a label is rendered again only when what it shows changes. Texts not drawn for a
+// while are let go, so a changing counter does not pile up textures.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace Platform {
+
+enum class TextAlign;
+
+class TextCache {
+public:
+    // Frames a text may go undrawn before its texture is let go.
+    static constexpr uint64_t kKeepFrames = 120;
+
+    explicit TextCache(SDL_Renderer* renderer);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    struct Text {
+        SDL_Texture* texture = nullptr;  // nullptr for an empty text or one that failed
+        int width = 0, height = 0;
+    };
+    // The text in the font at a pixel size and colour (0xRRGGBB), wrapped at wrapWidth pixels
+    // (0: only at line breaks) with its lines aligned.
+    Text Get(const std::string& fontFile, int pixelSize, const std::string& text, uint32_t rgb,
+             int wrapWidth, TextAlign align);
+    // Ends a frame: lets go of texts not drawn for kKeepFrames frames.
+    void EndFrame();
+    size_t RenderCount() const { return _renderCount; }
+    size_t Size() const { return _texts.size(); }
+
+private:
+    TTF_Font* FontFor(const std::string& file, int pixelSize);
+
+    struct Entry {
+        Text text;
+        uint64_t lastUse = 0;
+    };
+    using Key = std::tuple<std::string, int, std::string, uint32_t, int, int>;
+    SDL_Renderer* _renderer;
+    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;  // nullptr: could not open
+    std::map<Key, Entry> _texts;
+    uint64_t _frame = 0;
+    size_t _renderCount = 0;
+    bool _ttf = false;
+};
+
+}  // namespace Platform

@@ -1,0 +1,273 @@
+// Drawing: screenshots of small scenes built in code, read back pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include "SdlTestSupport.h"
+#include "TestWorld.h"
+#include "platform/core/Log.h"
+#include "platform/core/Particles.h"
+#include "platform/core/Ui.h"
+#include "platform/sdl/DesktopBackend.h"
+#include "platform/sdl/PictureCache.h"
+#include "platform/sdl/SceneRenderer.h"
+
+using namespace Platform;
+using SdlTesting::Near;
+using SdlTesting::Rgb;
+using SdlTesting::Show;
+
+namespace {
+
+constexpr Rgb kBackground{255, 244, 224};
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kYellow{255, 255, 0};
+
+// A picture whose left half is red and right half blue, so flips and turns show.
+std::shared_ptr<Picture> HalvesPicture() {
+    auto p = std::make_shared<Picture>();
+    p->width = p->height = 100;
+    p->file = SdlTesting::WriteFile(
+        "halves.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>"
+        "<rect x='0' y='0' width='50' height='100' fill='#ff0000'/>"
+        "<rect x='50' y='0' width='50' height='100' fill='#0000ff'/></svg>");
+    return p;
+}
+
+// The screen is 320 x 180 pixels: 1400 canvas units high, so 7.78 units a pixel.
+class SdlDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SdlTesting::UseDummyDrivers();
+        DesktopOptions options;
+        options.headless = true;
+        options.width = 320;
+        options.height = 180;
+        ASSERT_TRUE(backend.Init(options));
+    }
+    SceneObject& Box(const std::string& name, Vec3 position, float size, Color colour,
+                     SceneObject* parent = nullptr) {
+        SceneObject& o = t.Make(name, parent);
+        o.SetLocalPosition(position);
+        Image& image = o.AddComponent<Image>();
+        image.size = {size, size};
+        image.color = colour;
+        return o;
+    }
+    std::string Shot() {
+        std::string file = (SdlTesting::ScratchFolder() / "shot.png").string();
+        EXPECT_TRUE(backend.Screenshot(file));
+        return file;
+    }
+
+    Testing::TestWorld t;
+    DesktopBackend backend{t.world};
+};
+
+TEST_F(SdlDraw, ScreenshotShowsTheSceneInHierarchyOrderWithYUp) {
+    Box("Red", {-700, 0, 10}, 500, {1, 0, 0, 1});
+    Box("Cover", {-700, 0, -10}, 150, {0, 1, 0, 1});  // later sibling on top; z changes nothing
+    Box("Blue", {700, 0, 0}, 500, {0, 0, 1, 1});
+    Box("Top", {0, 450, 0}, 200, {1, 1, 0, 1});
+    SceneObject& group = t.Make("Group");
+    group.AddComponent<PanelGroup>().alpha = 0.5f;
+    Box("Faded", {-350, -450, 0}, 300, {0, 0, 1, 1}, &group);
+    SceneObject& disabled = Box("Disabled", {350, -450, 0}, 300, {0, 0, 1, 1});
+    disabled.AddComponent<Button>().interactable = false;
+    Box("Hidden", {0, 0, 0}, 300, {1, 0, 1, 1}).SetActive(false);
+    t.Frames(1);
+
+    SdlTesting::Picture shot(Shot());
+    ASSERT_TRUE(shot.Ok());
+    ASSERT_EQ(shot.Width(), 320);
+    ASSERT_EQ(shot.Height(), 180);
+    struct Sample {
+        const char* what;
+        int x, y;
+        Rgb expected;
+    } samples[] = {
+        {"red on the left", 45, 90, kRed},
+        {"the later sibling over it", 70, 90, kGreen},
+        {"blue on the right", 250, 90, kBlue},
+        {"yellow at the top", 160, 148, kYellow},
+        {"half alpha through the panel group", 115, 32, {128, 122, 240}},
+        {"a button not interactable at 40 %", 205, 32, {153, 146, 236}},
+        {"the inactive object not drawn", 160, 90, kBackground},
+        {"background in a corner", 5, 5, kBackground},
+    };
+    for (const Sample& s : samples)
+        EXPECT_TRUE(Near(shot.At(s.x, s.y), s.expected))
+            << s.what << ": " << Show(shot.At(s.x, s.y));
+}
+
+TEST_F(SdlDraw, PicturesTurnWithTheWorldRotationAndFlipWithNegativeScale) {
+    auto halves = HalvesPicture();
+    struct Case {
+        const char* what;
+        Vec3 scale;
+        float parentRotation, rotation;
+        Rgb left, right, top, bottom;
+    } cases[] = {
+        {"as drawn", {1, 1, 1}, 0, 0, kRed, kBlue, {}, {}},
+        {"flipped by a negative x scale", {-1, 1, 1}, 0, 0, kBlue, kRed, {}, {}},
+        {"turned a quarter counter-clockwise", {1, 1, 1}, 0, 90, {}, {}, kBlue, kRed},
+        {"turned by its parent", {1, 1, 1}, -90, 0, {}, {}, kRed, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::TestWorld w;
+        DesktopBackend b(w.world);
+        DesktopOptions options;
+        options.headless = true;
+        options.width = 320;
+        options.height = 180;
+        ASSERT_TRUE(b.Init(options));
+        SceneObject& parent = w.Make("Parent");
+        parent.SetLocalRotation(c.parentRotation);
+        SceneObject& o = w.Make("Halves", &parent);
+        o.SetLocalScale(c.scale);
+        o.SetLocalRotation(c.rotation);
+        Image& image = o.AddComponent<Image>();
+        image.picture = halves;
+        image.size = {600, 600};
+        w.Frames(1);
+        std::string file = (SdlTesting::ScratchFolder() / "halves.png").string();
+        ASSERT_TRUE(b.Screenshot(file));
+        SdlTesting::Picture shot(file);
+        ASSERT_TRUE(shot.Ok());
+        if (c.left.r + c.left.b > 0) {
+            EXPECT_TRUE(Near(shot.At(140, 90), c.left, 20)) << "left " << Show(shot.At(140, 90));
+            EXPECT_TRUE(Near(shot.At(180, 90), c.right, 20)) << "right " << Show(shot.At(180, 90));
+        } else {
+            EXPECT_TRUE(Near(shot.At(160, 110), c.top, 20)) << "top " << Show(shot.At(160, 110));
+            EXPECT_TRUE(Near(shot.At(160, 70), c.bottom, 20))
+                << "bottom " << Show(shot.At(160, 70));
+        }
+    }
+}
+
+TEST_F(SdlDraw, UiElementsDrawInTheirRectangleAndParticlesAsSoftStars) {
+    SceneObject& panel = t.Make("Panel");
+    UiRect& rect = panel.AddRect();
+    rect.anchoredPosition = {700, 450};
+    rect.sizeDelta = {280, 280};
+    panel.AddComponent<Image>().color = {0, 1, 0, 1};
+
+    SceneObject& sparks = t.Make("Sparks");
+    sparks.SetLocalPosition({-700, -350, 0});
+    ParticleEffect& effect = sparks.AddComponent<ParticleEffect>();
+    effect.playOnAwake = true;
+    effect.burstCount = 5;
+    effect.speed = 0;
+    effect.gravity = 0;
+    effect.lifetime = 10;
+    effect.startSize = effect.endSize = 300;
+    effect.startColor = effect.endColor = {1, 0, 0, 1};
+    t.Frames(2);
+    ASSERT_FALSE(effect.Particles().empty());
+
+    SdlTesting::Picture shot(Shot());
+    ASSERT_TRUE(shot.Ok());
+    EXPECT_TRUE(Near(shot.At(250, 148), kGreen)) << Show(shot.At(250, 148));
+    EXPECT_TRUE(Near(shot.At(250 - 22, 148), kBackground)) << "outside the rectangle";
+    EXPECT_TRUE(Near(shot.At(70, 45), kRed, 12)) << "star centre " << Show(shot.At(70, 45));
+    // A star, not a square: its corners stay (nearly) background.
+    Rgb corner = shot.At(70 - 17, 45 - 17);
+    EXPECT_GT(corner.g, 180) << "star corner " << Show(corner);
+}
+
+TEST_F(SdlDraw, TextLabelsAlignInTheirRectangle) {
+    struct Case {
+        TextAlign align;
+        int fromX, toX;  // where the text's ink must be (pixels)
+    } cases[] = {
+        {TextAlign::Left, 32, 110}, {TextAlign::Center, 120, 200}, {TextAlign::Right, 210, 288}};
+    for (const Case& c : cases) {
+        Testing::TestWorld w;
+        DesktopBackend b(w.world);
+        DesktopOptions options;
+        options.headless = true;
+        options.width = 320;
+        options.height = 180;
+        ASSERT_TRUE(b.Init(options));
+        SceneObject& o = w.Make("Label");
+        UiRect& rect = o.AddRect();
+        rect.sizeDelta = {2000, 300};  // 257 x 39 pixels around the centre
+        TextLabel& label = o.AddComponent<TextLabel>();
+        label.text = "Hi";
+        label.fontSize = 200;
+        label.color = {0, 0, 0, 1};
+        label.align = c.align;
+        w.Frames(1);
+        std::string file = (SdlTesting::ScratchFolder() / "label.png").string();
+        ASSERT_TRUE(b.Screenshot(file));
+        SdlTesting::Picture shot(file);
+        ASSERT_TRUE(shot.Ok());
+        int ink = 0, inside = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (shot.At(x, y).r < 100) {
+                    ++ink;
+                    if (x >= c.fromX && x <= c.toX && y > 70 && y < 110)
+                        ++inside;
+                }
+        EXPECT_GT(ink, 30) << "the text shows";
+        EXPECT_EQ(inside, ink) << "all of it within its aligned place";
+    }
+}
+
+// The window draws every frame; the picture cache keeps the raster while the size stays.
+TEST(SdlPictureCache, RasterisesOncePerSizeAcrossFrames) {
+    Testing::TestWorld t;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        t.world.GetScreen() = {320, 180, 96};
+        SceneRenderer scene(renderer, "");
+        t.world.SetDrawHook([&](World& w) {
+            scene.Draw(w);
+            scene.EndFrame();
+        });
+        SceneObject& o = t.Make("Halves");
+        Image& image = o.AddComponent<Image>();
+        image.picture = HalvesPicture();
+        image.size = {600, 600};  // 77 pixels: the 80 pixel raster
+        t.Frames(60);
+        EXPECT_EQ(scene.Pictures().RasterCount(), 1u);
+
+        // A slow growth from 77 to 103 pixels passes through four 8 pixel steps.
+        for (int i = 1; i <= 60; ++i) {
+            o.SetLocalScale({1 + 0.34f * static_cast<float>(i) / 60,
+                             1 + 0.34f * static_cast<float>(i) / 60, 1});
+            t.Frames(1);
+        }
+        EXPECT_EQ(scene.Pictures().RasterCount(), 4u);
+        t.world.SetDrawHook(nullptr);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+TEST(SdlPictureCache, QuantisesSizesAndReportsAMissingFileOnce) {
+    EXPECT_EQ(PictureCache::Quantise(1), 8);
+    EXPECT_EQ(PictureCache::Quantise(8), 8);
+    EXPECT_EQ(PictureCache::Quantise(8.5f), 16);
+    EXPECT_EQ(PictureCache::Quantise(100000), 4096);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    {
+        LogCapture log;
+        PictureCache cache(renderer);
+        Picture missing;
+        missing.file = "/nonexistent/picture.svg";
+        EXPECT_EQ(cache.Get(missing, 50, 50), nullptr);
+        EXPECT_EQ(cache.Get(missing, 90, 90), nullptr);
+        EXPECT_EQ(log.Count("/nonexistent/picture.svg"), 1u);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
