@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +19,21 @@ struct Result {
     std::string out, err;
 };
 
-// A file name of this test's own, so tests can run side by side.
+// A file name of this test's own in a folder of this process's own, so that tests and test runs
+// can go side by side. The folder goes when the process ends.
 std::string TestFile(const std::string& suffix) {
+    struct Folder {
+        fs::path path = fs::temp_directory_path() / ("clinic-test-app-" + std::to_string(getpid()));
+        Folder() { fs::create_directories(path); }
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() / "clinic-test-app";
-    fs::create_directories(dir);
-    return (dir / (std::string(info->test_suite_name()) + "." + info->name() + suffix)).string();
+    return (folder.path / (std::string(info->test_suite_name()) + "." + info->name() + suffix))
+        .string();
 }
 
 std::string ReadFile(const std::string& path) {
