@@ -1,0 +1,41 @@
+#pragma once
+// Every sound of the game by its key, with its kind and exact length, and how it is finished:
+// effects peak at -6 dBFS (or less, if they would be loud for long) with soft ends; loops are
+// levelled the same way and start on a quiet zero crossing; music sits about 10 dB under the
+// effects.
+
+#include <string_view>
+#include <vector>
+
+#include "synth/Buffer.h"
+
+namespace Synth {
+
+enum class SoundKind { Effect, Loop, Music };
+const char* SoundKindName(SoundKind kind);
+
+struct SoundRecipe {
+    std::string_view key;  // the file is <key>.wav
+    SoundKind kind;
+    double seconds;  // exact length of the finished sound
+    Buffer (*make)();
+};
+
+class SoundCatalog {
+public:
+    static constexpr double EffectPeakDb = -6;
+    // Long, steady effects would sound louder than the short ones at the same peak; they are
+    // held down to this loudness (RMS over the whole sound) instead.
+    static constexpr double EffectRmsCapDb = -15;
+    // The effects average about -20 dBFS RMS; the music sits 10 dB under them.
+    static constexpr double MusicRmsDb = -30;
+
+    static const std::vector<SoundRecipe>& All();
+    // nullptr for an unknown key (keys match exactly, case included).
+    static const SoundRecipe* Find(std::string_view key);
+    // The finished sound, exactly `recipe.seconds` long.
+    static Buffer Render(const SoundRecipe& recipe);
+    static size_t SampleCount(const SoundRecipe& recipe);
+};
+
+}  // namespace Synth
