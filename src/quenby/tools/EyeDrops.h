@@ -1,0 +1,33 @@
+#pragma once
+// The eye drops: a hold-to-heal tool. While over an injury of its list the dropper (child 0)
+// works with "EyeDropsActive" and the looping sound "EyeDrops" plays; taken away or done, the
+// dropper freezes and the sound stops.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Animation.h"
+#include "stage/HoldHealingItem.h"
+
+namespace Quenby::MainStage::Item {
+
+class EyeDrops : public Common::MainStage::Item::Base::HoldHealingItem {
+    CLINIC_COMPONENT(EyeDrops)
+    // The dropper's controller (child 0), enabled only while the dropper works.
+    Platform::Ref<Platform::AnimationController> _animator;
+
+public:
+    void SetUp() override;
+    void HandleContactBegins(Platform::SceneObject& other) override;
+    void HandleContactEnds(Platform::SceneObject& other) override;
+    void RemoveHealedInjury(Platform::SceneObject& healedInjury) override;
+
+    // Adds the dropper's controller.
+    void CheckLayout(std::vector<std::string>& problems) const override;
+
+private:
+    // Freezes the dropper where it is.
+    void StopDropper();
+};
+
+}  // namespace Quenby::MainStage::Item

@@ -1,0 +1,1 @@
+#include "quenby/tools/Towel.h"

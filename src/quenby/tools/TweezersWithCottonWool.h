@@ -1,0 +1,14 @@
+#pragma once
+// The tweezers with cotton wool: a rub-to-heal tool that adds nothing to its base. It is a class of
+// its own so that the scene can tell the tools apart; pictures, healingTime, particles and injuries
+// are scene data.
+
+#include "stage/RubHealingItem.h"
+
+namespace Quenby::MainStage::Item {
+
+class TweezersWithCottonWool : public Common::MainStage::Item::Base::RubHealingItem {
+    CLINIC_COMPONENT(TweezersWithCottonWool)
+};
+
+}  // namespace Quenby::MainStage::Item

@@ -1,0 +1,319 @@
+#include "tavrel/MainStageManager.h"
+
+#include <variant>
+
+#include "audio/AudioManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace Tavrel::MainStage {
+
+using Platform::AnimationController;
+using Platform::PanelGroup;
+using Platform::Routine;
+using Platform::SceneObject;
+
+const int MainStageManager::IsOpen = AnimationController::NameToId("IsOpen");
+
+namespace {
+
+void PlaySound(std::string_view key) {
+    if (AudioManager* audio = AudioManager::Instance.Get())
+        audio->PlayAudiClip(key, false);
+}
+
+// Child `index` of `parent`, or nullptr (quietly: the layout is reported once, on creation).
+SceneObject* ChildOf(const SceneObject* parent, size_t index) {
+    return parent && index < parent->ChildCount() ? parent->Children()[index].get() : nullptr;
+}
+
+template <class T>
+T* ComponentOf(const SceneObject* object) {
+    return object ? object->GetComponent<T>() : nullptr;
+}
+
+// The stage's states start from their beginning on the base layer.
+void PlayFromStart(AnimationController* animator, std::string_view state) {
+    if (animator)
+        animator->Play(state, 0, 0);
+}
+
+// A state already playing goes on.
+void PlayUnlessPlaying(AnimationController* animator, std::string_view state) {
+    if (animator && !animator->IsInState(state, 0))
+        animator->Play(state, 0, 0);
+}
+
+// The hint panel's picture (child 0/0/0) and check icon (child 0/1/0).
+SceneObject* HintPicture(const SceneObject* panel) {
+    return ChildOf(ChildOf(ChildOf(panel, 0), 0), 0);
+}
+SceneObject* HintCheckIcon(const SceneObject* panel) {
+    return ChildOf(ChildOf(ChildOf(panel, 0), 1), 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+void MainStageManager::OnCreated() {
+    std::vector<std::string> problems;
+    CheckLayout(problems);
+    for (const std::string& p : problems)
+        Platform::Log::Warning("Tavrel MainStageManager on \"" + Object().Path() + "\": " + p);
+    Initialize();
+}
+
+void MainStageManager::Initialize() {
+    _instance = this;
+    _clockTimerAnimator = ComponentOf<AnimationController>(ChildOf(clockTimer.Get(), 0));
+    _nextPhaseButton = ComponentOf<Platform::Button>(ChildOf(topMenu.Get(), 1));
+    _previousPhaseButton = ComponentOf<Platform::Button>(ChildOf(topMenu.Get(), 2));
+    Platform::Ref<MainStageManager> self = this;
+    if (Platform::Button* next = _nextPhaseButton.Get())
+        next->onClick.AddListener([self] {
+            if (MainStageManager* stage = self.Get())
+                stage->GoToNextPhase();
+        });
+    if (Platform::Button* previous = _previousPhaseButton.Get())
+        previous->onClick.AddListener([self] {
+            if (MainStageManager* stage = self.Get())
+                stage->GoToPreviousPhase();
+        });
+    _phasesAnimator = ComponentOf<AnimationController>(ChildOf(itemsHolder.Get(), 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phases and operations
+
+void MainStageManager::GoToNextPhase() {
+    // The button is hidden in the last phase; a call by name changes nothing there either.
+    if (_currentPhase >= LastPhase)
+        return;
+    if (_currentPhase == 0) {
+        ShowButton(_previousPhaseButton, true);
+        PlayFromStart(_phasesAnimator.Get(), "Phase1To2");
+        PlayFromStart(handAnimator.Get(), "FrontToBackTurn");
+    } else if (_currentPhase == 1) {
+        PlayFromStart(_phasesAnimator.Get(), "Phase2To3");
+        ShowButton(_nextPhaseButton, false);
+    }
+    ++_currentPhase;
+}
+
+void MainStageManager::GoToPreviousPhase() {
+    if (_currentPhase <= 0)
+        return;
+    if (_currentPhase == 1) {
+        PlayUnlessPlaying(_phasesAnimator.Get(), "Phase2To1");
+        PlayUnlessPlaying(handAnimator.Get(), "BackToFrontTurn");
+        ShowButton(_previousPhaseButton, false);
+    } else if (_currentPhase == 2) {
+        ShowButton(_nextPhaseButton, true);
+        PlayUnlessPlaying(_phasesAnimator.Get(), "Phase3To2");
+    }
+    --_currentPhase;
+}
+
+void MainStageManager::ShowButton(const ButtonRef& button, bool shown) {
+    if (Platform::Button* b = button.Get())
+        b->Object().SetActive(shown);
+}
+
+void MainStageManager::NewOperationFinished() {
+    // The counter carries over between phases; in the third phase, which has no target, it only
+    // grows, since nothing reads it but the reset.
+    ++_operationsInPhaseFinished;
+    if (AreAllOperationsDoneInPhase())
+        _operationsInPhaseFinished = 0;
+}
+
+bool MainStageManager::AreAllOperationsDoneInPhase() const {
+    if (_currentPhase < 0 || static_cast<size_t>(_currentPhase) >= _operationsToDonePerPhase.size())
+        return false;
+    return _operationsInPhaseFinished == _operationsToDonePerPhase[_currentPhase];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Popups
+
+void MainStageManager::OpenPopup(PanelGroup* popup) {
+    if (!popup) {
+        Platform::Log::Warning("Tavrel MainStageManager: OpenPopup without a popup");
+        return;
+    }
+    PlaySound("PopupArrive");
+    SceneObject& object = popup->Object();
+    _initialPopupPosition = object.AnchoredPosition();
+    if (auto* animator = object.GetComponent<AnimationController>())
+        animator->SetBool(IsOpen, true);
+    else
+        Platform::Log::Warning("popup \"" + object.Path() + "\" has no AnimationController");
+    popup->alpha = 1;
+    popup->interactable = true;
+    popup->blocksInput = true;
+    object.SetAnchoredPosition({0, 0});
+    _currentlyOpenPopup = popup;
+}
+
+void MainStageManager::ClosePopup(PanelGroup* popup) {
+    if (!popup)
+        popup = _currentlyOpenPopup.Get();
+    if (!popup)
+        return;
+    PlaySound("PopupDepart");
+    SceneObject& object = popup->Object();
+    if (auto* animator = object.GetComponent<AnimationController>())
+        animator->SetBool(IsOpen, false);
+    else
+        Platform::Log::Warning("popup \"" + object.Path() + "\" has no AnimationController");
+    // The alpha is left to the closing animation.
+    popup->interactable = false;
+    popup->blocksInput = false;
+    object.SetAnchoredPosition(_initialPopupPosition);
+    _currentlyOpenPopup = nullptr;
+    if (Platform::ParticleEffect* particles = successParticleHolder.Get();
+        particles && particles->IsPlaying())
+        particles->Stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The clock
+
+void MainStageManager::PlayClockTimerAnimation() {
+    StartRoutine(ClockRoutine());
+}
+
+Routine MainStageManager::ClockRoutine() {
+    if (clockTimer)
+        clockTimer->SetActive(true);
+    PlayFromStart(_clockTimerAnimator.Get(), "SmallClockActive");
+    StartRoutine(PlayClockSound(ClockSoundDelay));
+    co_await Platform::WaitSeconds{ClockSeconds};
+    // An earlier run's end hides the clock of a later run too.
+    if (clockTimer)
+        clockTimer->SetActive(false);
+}
+
+Routine MainStageManager::PlayClockSound(double delay) {
+    co_await Platform::WaitSeconds{delay};
+    PlaySound("SmallClockSound");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tutorial hint panel
+
+void MainStageManager::ShowTutorialHint(
+    const std::shared_ptr<const Platform::Picture>& tutorialImage, bool toolFinished) {
+    SceneObject* panel = tutorialHolder.Get();
+    if (!panel)
+        return;
+    if (Platform::Image* hint = TutorialHintImage())
+        hint->picture = tutorialImage;
+    panel->SetActive(true);
+    PlayFromStart(TutorialCheckIconAnimator(),
+                  toolFinished ? "CheckIconVisible" : "CheckIconInvis");
+}
+
+void MainStageManager::HideTutorialHint() {
+    if (SceneObject* panel = tutorialHolder.Get())
+        panel->SetActive(false);
+}
+
+Platform::Image* MainStageManager::TutorialHintImage() const {
+    return ComponentOf<Platform::Image>(HintPicture(tutorialHolder.Get()));
+}
+
+AnimationController* MainStageManager::TutorialCheckIconAnimator() const {
+    return ComponentOf<AnimationController>(HintCheckIcon(tutorialHolder.Get()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene interface
+
+void MainStageManager::VisitFields(Platform::FieldVisitor& v) {
+    Describe(v, "itemsHolder", itemsHolder);
+    Describe(v, "topMenu", topMenu);
+    Describe(v, "tutorialHolder", tutorialHolder);
+    Describe(v, "handAnimator", handAnimator);
+    Describe(v, "clockTimer", clockTimer);
+    Describe(v, "successParticleHolder", successParticleHolder);
+    Describe(v, "videoNotAvailablePopup", videoNotAvailablePopup);
+}
+
+bool MainStageManager::InvokeOperation(std::string_view operation,
+                                       const Platform::ActionArgument& argument) {
+    auto popupArgument = [&]() -> PanelGroup* {
+        const auto* object = std::get_if<ObjectRef>(&argument);
+        return object && *object ? (*object)->GetComponent<PanelGroup>() : nullptr;
+    };
+    if (operation == "GoToNextPhase") {
+        GoToNextPhase();
+    } else if (operation == "GoToPreviousPhase") {
+        GoToPreviousPhase();
+    } else if (operation == "NewOperationFinished") {
+        NewOperationFinished();
+    } else if (operation == "OpenPopup") {
+        OpenPopup(popupArgument());
+    } else if (operation == "ClosePopup") {
+        PanelGroup* popup = popupArgument();
+        if (!popup && !std::holds_alternative<std::monostate>(argument))
+            Platform::Log::Warning("Tavrel MainStageManager: ClosePopup was given no popup");
+        ClosePopup(popup);
+    } else if (operation == "PlayClockTimerAnimation") {
+        PlayClockTimerAnimation();
+    } else if (operation == "HideTutorialHint") {
+        HideTutorialHint();
+    } else {
+        return Component::InvokeOperation(operation, argument);
+    }
+    return true;
+}
+
+void MainStageManager::CheckLayout(std::vector<std::string>& problems) const {
+    auto needs = [&](bool ok, const std::string& line) {
+        if (!ok)
+            problems.push_back(line);
+    };
+    if (!itemsHolder)
+        problems.push_back("itemsHolder is not set");
+    else
+        needs(ComponentOf<AnimationController>(ChildOf(itemsHolder.Get(), 0)) != nullptr,
+              "itemsHolder has no child 0 with an AnimationController (phase pages)");
+    if (!topMenu) {
+        problems.push_back("topMenu is not set");
+    } else {
+        needs(ComponentOf<Platform::Button>(ChildOf(topMenu.Get(), 1)) != nullptr,
+              "topMenu has no child 1 with a Button (next phase)");
+        needs(ComponentOf<Platform::Button>(ChildOf(topMenu.Get(), 2)) != nullptr,
+              "topMenu has no child 2 with a Button (previous phase)");
+    }
+    if (!tutorialHolder) {
+        problems.push_back("tutorialHolder is not set");
+    } else {
+        needs(TutorialHintImage() != nullptr,
+              "tutorialHolder has no child 0/0/0 with an Image (hint picture)");
+        needs(TutorialCheckIconAnimator() != nullptr,
+              "tutorialHolder has no child 0/1/0 with an AnimationController (check icon)");
+    }
+    if (!handAnimator)
+        problems.push_back("handAnimator is not set");
+    if (!clockTimer)
+        problems.push_back("clockTimer is not set");
+    else
+        needs(ComponentOf<AnimationController>(ChildOf(clockTimer.Get(), 0)) != nullptr,
+              "clockTimer has no child 0 with an AnimationController");
+    if (!successParticleHolder)
+        problems.push_back("successParticleHolder is not set");
+    if (!videoNotAvailablePopup) {
+        problems.push_back("videoNotAvailablePopup is not set");
+    } else {
+        const SceneObject& popup = videoNotAvailablePopup->Object();
+        needs(popup.HasRect(), "videoNotAvailablePopup has no UI rectangle");
+        needs(popup.GetComponent<AnimationController>() != nullptr,
+              "videoNotAvailablePopup has no AnimationController (\"IsOpen\")");
+    }
+}
+
+}  // namespace Tavrel::MainStage
