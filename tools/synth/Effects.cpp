@@ -108,8 +108,8 @@ Buffer Effects::PopupDepart() {
 Buffer Effects::PatientSelected() {
     Buffer out(0.34);
     Add(out, Struck(N("C5"), 0.16, Timbre::Marimba()), 0);
-    Add(out, Struck(N("G5"), 0.22, Timbre::Marimba()), 0.085);
-    Add(out, Struck(N("G5"), 0.2, Timbre::Bell()), 0.085, 0.2f);
+    Add(out, Struck(N("E5"), 0.22, Timbre::Marimba()), 0.085);
+    Add(out, Struck(N("E5"), 0.2, Timbre::Bell()), 0.085, 0.2f);
     return out;
 }
 
@@ -224,8 +224,8 @@ Buffer Effects::WoundSewed() {
     zip.tremoloHz = 45;
     zip.tremoloDepth = 0.6;
     Add(out, zip, 0, 0.8f);
-    Add(out, Struck(N("E5"), 0.12, Timbre::Marimba()), 0.17, 0.5f);
-    Add(out, Struck(N("A5"), 0.16, Timbre::Marimba()), 0.23, 0.5f);
+    Add(out, Struck(N("G5"), 0.12, Timbre::Marimba()), 0.17, 0.5f);
+    Add(out, Struck(N("B5"), 0.16, Timbre::Marimba()), 0.23, 0.5f);
     return out;
 }
 

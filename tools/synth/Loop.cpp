@@ -31,6 +31,10 @@ void Loop::StartAtZeroCrossing(Buffer& loop) {
     size_t n = loop.Size();
     if (n < 2)
         return;
+    // A loop that starts and ends in silence is left as it is: its sound comes when it should.
+    const float silence = loop.Peak() * 1e-4f;
+    if (std::fabs(loop[0]) <= silence && std::fabs(loop[n - 1]) <= silence)
+        return;
     // Loudness around each sample, so the turn lands in a quiet spot as well as on a crossing.
     const size_t window = std::min<size_t>(n / 2, 441);
     double energy = 0;

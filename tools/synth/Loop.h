@@ -15,7 +15,8 @@ public:
     // power suits noise; linear suits tones.
     static Buffer Crossfade(const Buffer& source, double fromSeconds, double loopSeconds,
                             double fadeSeconds, bool equalPower);
-    // Turns a loop so it starts at the quietest rising zero crossing (it stays the same loop).
+    // Turns a loop so it starts at the quietest rising zero crossing (it stays the same loop),
+    // unless it already starts and ends in silence.
     static void StartAtZeroCrossing(Buffer& loop);
     // Runs a stateful effect over a loop as if it had been playing forever: two passes, the
     // second one kept, so the effect's memory at the start is the end's.

@@ -18,29 +18,18 @@ void Play(Sequencer& s, const Instrument& instrument, std::string_view part, dou
     (void)ok;
 }
 
-// One chord of the progression: its notes for the pad (octave 4) and its bass root.
+// One bar of the progression.
 struct Chord {
-    const char* pad;    // "d4+f#4+a4"
-    const char* tones;  // three chord tones for arpeggios, "d5 f#5 a5"
-    const char* bass;   // "d3 a2" root then fifth
+    const char* pad;       // the chord held by the pad, "d4+f#4+a4"
+    const char* tones[3];  // chord tones for the bells' arpeggio
+    const char* bass;      // the bar's bass line
 };
 
-// Eighth-note arpeggio over one bar: 1 3 2 3 1 3 2 3 of the chord's tones.
+// Eighth notes over one bar: 1 3 2 3 1 3 2 3 of the chord's tones.
 std::string Arpeggio(const Chord& c) {
-    std::vector<std::string> t;
-    std::string tones = c.tones;
-    for (size_t at = 0; at < tones.size();) {
-        size_t space = tones.find(' ', at);
-        if (space == std::string::npos)
-            space = tones.size();
-        t.push_back(tones.substr(at, space - at));
-        at = space + 1;
-    }
-    assert(t.size() == 3);
-    const int order[] = {0, 2, 1, 2, 0, 2, 1, 2};
     std::string part;
-    for (int i : order)
-        part += t[static_cast<size_t>(i)] + ":0.5 ";
+    for (int i : {0, 2, 1, 2, 0, 2, 1, 2})
+        part += std::string(c.tones[i]) + ":0.5 ";
     return part;
 }
 
@@ -61,21 +50,47 @@ void Echo(Buffer& loop, double delaySeconds, float feedback, float mix) {
 
 Buffer Music::Quenby() {
     Sequencer s(96, 64);
-    const Chord D{"d4+f#4+a4", "d5 f#5 a5", "d3:1.5 d3:0.5 a2:2"};
-    const Chord Bm{"d4+f#4+b4", "b4 d5 f#5", "b2:1.5 b2:0.5 f#2:2"};
-    const Chord G{"d4+g4+b4", "g4 b4 d5", "g2:1.5 g2:0.5 d3:2"};
-    const Chord A{"c#4+e4+a4", "a4 c#5 e5", "a2:1.5 a2:0.5 e3:2"};
-    const Chord Em{"e4+g4+b4", "e5 g5 b5", "e3:1.5 e3:0.5 b2:2"};
-    const Chord Fsm{"c#4+f#4+a4", "f#4 a4 c#5", "f#2:1.5 f#2:0.5 c#3:2"};
-    const Chord DoverFs{"d4+f#4+a4", "f#4 a4 d5", "f#2:1.5 f#2:0.5 a2:2"};
-    const Chord A7{"c#4+e4+g4+a4", "a4 c#5 e5", "a2:1.5 a2:0.5 e3:2"};
+    const Chord D{"d4+f#4+a4", {"d5", "f#5", "a5"}, "d3:1.5 d3:0.5 a2:2"};
+    const Chord Bm{"d4+f#4+b4", {"b4", "d5", "f#5"}, "b2:1.5 b2:0.5 f#2:2"};
+    const Chord G{"d4+g4+b4", {"g4", "b4", "d5"}, "g2:1.5 g2:0.5 d3:2"};
+    const Chord A{"c#4+e4+a4", {"a4", "c#5", "e5"}, "a2:1.5 a2:0.5 e3:2"};
+    const Chord Em{"e4+g4+b4", {"e5", "g5", "b5"}, "e3:1.5 e3:0.5 b2:2"};
+    const Chord Fsm{"c#4+f#4+a4", {"f#4", "a4", "c#5"}, "f#2:1.5 f#2:0.5 c#3:2"};
+    const Chord DoverFs{"d4+f#4+a4", {"f#4", "a4", "d5"}, "f#2:1.5 f#2:0.5 a2:2"};
+    const Chord A7{"c#4+e4+g4+a4", {"a4", "c#5", "e5"}, "a2:1.5 a2:0.5 e3:2"};
     const Chord* bars[16] = {&D, &Bm, &G,   &A,  &D, &G,       &Em, &A,
                              &G, &A,  &Fsm, &Bm, &G, &DoverFs, &Em, &A7};
 
-    Instrument pad{Timbre::Pad(), 0.35, 1.5, 0.7, 0.6, 1.0, 0, 0, 0.11f};
-    Instrument bass{Timbre::Triangle(), 0.01, 0.8, 0.35, 0.15, 0.85, 0, 0, 0.5f};
-    Instrument bells{Timbre::Bell(), 0.004, 0.35, 0, 0.3, 0.9, 0, 0, 0.12f};
-    Instrument flute{Timbre::Flute(), 0.04, 0.6, 0.75, 0.18, 0.92, 5, 0.08, 0.34f};
+    const Instrument pad{.timbre = Timbre::Pad(),
+                         .attack = 0.35,
+                         .decay = 1.5,
+                         .sustain = 0.7,
+                         .release = 0.6,
+                         .legato = 1.0,
+                         .gain = 0.11f};
+    const Instrument bass{.timbre = Timbre::Triangle(),
+                          .attack = 0.01,
+                          .decay = 0.8,
+                          .sustain = 0.35,
+                          .release = 0.15,
+                          .legato = 0.85,
+                          .gain = 0.5f};
+    const Instrument bells{.timbre = Timbre::Bell(),
+                           .attack = 0.004,
+                           .decay = 0.35,
+                           .sustain = 0,
+                           .release = 0.3,
+                           .legato = 0.9,
+                           .gain = 0.12f};
+    const Instrument flute{.timbre = Timbre::Flute(),
+                           .attack = 0.04,
+                           .decay = 0.6,
+                           .sustain = 0.75,
+                           .release = 0.18,
+                           .legato = 0.92,
+                           .vibratoHz = 5,
+                           .vibratoDepth = 0.08,
+                           .gain = 0.34f};
 
     for (int bar = 0; bar < 16; ++bar) {
         const Chord& c = *bars[bar];
@@ -113,14 +128,39 @@ Buffer Music::Tavrel() {
         {"c3", "g2", "g3+bb3+e4"},
     };
 
-    Instrument bass{Timbre::Triangle(), 0.006, 0.35, 0, 0.08, 0.5, 0, 0, 0.6f};
-    Instrument stab{Timbre::SoftSquare(), 0.006, 0.18, 0, 0.06, 0.35, 0, 0, 0.12f};
-    Instrument marimba{Timbre::Marimba(), 0.003, 0.4, 0, 0.12, 0.6, 0, 0, 0.42f};
-    Instrument pad{Timbre::Pad(), 0.4, 1.5, 0.6, 0.5, 1.0, 0, 0, 0.05f};
+    // Short notes everywhere: the bounce is in the gaps.
+    const Instrument bass{.timbre = Timbre::Triangle(),
+                          .attack = 0.006,
+                          .decay = 0.35,
+                          .sustain = 0,
+                          .release = 0.08,
+                          .legato = 0.5,
+                          .gain = 0.6f};
+    const Instrument stab{.timbre = Timbre::SoftSquare(),
+                          .attack = 0.006,
+                          .decay = 0.18,
+                          .sustain = 0,
+                          .release = 0.06,
+                          .legato = 0.35,
+                          .gain = 0.12f};
+    const Instrument marimba{.timbre = Timbre::Marimba(),
+                             .attack = 0.003,
+                             .decay = 0.4,
+                             .sustain = 0,
+                             .release = 0.12,
+                             .legato = 0.6,
+                             .gain = 0.42f};
+    const Instrument pad{.timbre = Timbre::Pad(),
+                         .attack = 0.4,
+                         .decay = 1.5,
+                         .sustain = 0.6,
+                         .release = 0.5,
+                         .legato = 1.0,
+                         .gain = 0.05f};
 
     for (int bar = 0; bar < 16; ++bar) {
         const Bar& b = bars[bar];
-        // Oom-pah: the root, a chord off the beat, the fifth, a chord.
+        // Oom-pah: the root, a chord, the fifth, a chord.
         Play(s, bass, std::string(b.root) + ":1 r:1 " + b.fifth + ":1 r:1", bar * 4);
         Play(s, stab, std::string("r:1 ") + b.chord + ":1 r:1 " + b.chord + ":1", bar * 4);
         Play(s, pad, std::string(b.chord) + ":4", bar * 4);
