@@ -1,8 +1,8 @@
 #pragma once
 // Every sound of the game by its key, with its kind and exact length, and how it is finished:
 // effects peak at -6 dBFS (or less, if they would be loud for long) with soft ends; loops are
-// levelled the same way and start on a quiet zero crossing; music sits about 10 dB under the
-// effects.
+// levelled the same way and, unless they start in silence, start on a quiet zero crossing;
+// music sits about 10 dB under the effects.
 
 #include <string_view>
 #include <vector>
