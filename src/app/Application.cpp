@@ -7,10 +7,11 @@
 #include <random>
 #include <sstream>
 
-#include "app/Blinker.h"
-#include "app/ContactLogger.h"
 #include "app/DemoScene.h"
-#include "app/Glider.h"
+#include "app/GameComponents.h"
+#include "audio/AudioManager.h"
+#include "platform/sdl/DesktopBackend.h"
+#include "state/GameManager.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
@@ -71,10 +72,7 @@ bool Application::ReadScript() {
 }
 
 bool Application::ReadScenes() {
-    Platform::RegisterEngineComponents(_registry);
-    _registry.Add<Blinker>();
-    _registry.Add<ContactLogger>();
-    _registry.Add<Glider>();
+    RegisterGameComponents(_registry);
     _assets = std::make_unique<Platform::AssetStore>(Platform::AssetStore::DefaultRoots());
     _catalog = std::make_unique<Platform::SceneCatalog>(_registry, *_assets);
     if (!_assets->Resolve(kSceneIndex).empty()) {
@@ -197,32 +195,66 @@ int Application::Check() {
     return problems.empty() ? 0 : kSceneError;
 }
 
+void Application::ApplyStartSelection() {
+    if (!_options.game && !_options.patient)
+        return;
+    auto& state = Quenby::GameManager::Instance;
+    if (!state) {
+        Platform::Log::Warning("--game and --patient need a scene with the game state");
+        return;
+    }
+    if (_options.patient)
+        state->selectedPatientIndex = *_options.patient;
+    if (_options.game) {
+        // As the game-select menu does: the game, its unlock lists and its music.
+        state->SetSelectedGameToPlay(*_options.game == StartGame::Tavrel ? Common::Game::Tavrel
+                                                                         : Common::Game::Quenby);
+        if (auto& audio = AudioManager::Instance) {
+            audio->UpdateBackgroundMusic();
+            audio->FadeInBackgroundMusic(3, true);
+        }
+    }
+}
+
 int Application::Play(int index) {
-    if (!_options.headless)
-        Platform::Log::Info("no window yet: running headless");
     if (!_options.seed && !_options.headless)
         Platform::Log::Info("random seed " + std::to_string(_seed) + " (repeat with --seed)");
-    if (_options.game || _options.patient)
-        Platform::Log::Info("--game and --patient take effect once the game state is wired in");
+
+    Platform::DesktopBackend desktop(*_world);
+    Platform::DesktopOptions window;
+    window.headless = _options.headless;
+    window.width = _options.width.value_or(window.width);
+    window.height = _options.height.value_or(window.height);
+    window.assetRoots = _assets->Roots();
+    if (!desktop.Init(window)) {
+        Report("no window could be opened (use --headless to run without one)");
+        return kSceneError;
+    }
     if (!Load(index))
         return kSceneError;
+    ApplyStartSelection();
 
-    // Whole frames, counted rather than summed, so that a run of S seconds has S * 60 of them.
-    const auto frames =
-        static_cast<uint64_t>(std::ceil(_options.RunSeconds() / kFrameSeconds - 1e-6));
-    for (uint64_t i = 0; i < frames; ++i) {
-        if (_script) {
-            _script->Update(*_world, kFrameSeconds);
-            if (!_script->Failure().empty()) {
-                Report(_script->Failure());
-                return CommandLine::kUsageError;
-            }
-            if (_script->QuitRequested())
-                break;
+    if (_script)
+        _script->SetScreenshotHandler([&](const std::string& file) { return desktop.Screenshot(file); });
+    Platform::DesktopRunOptions run;
+    // Headless runs count whole frames, so that a run of S seconds has S * 60 of them.
+    if (_options.seconds || _options.headless)
+        run.seconds = _options.RunSeconds();
+    bool failed = false;
+    run.beforeFrame = [&](Platform::World& world, double dt) {
+        if (!_script)
+            return true;
+        _script->Update(world, dt);
+        if (!_script->Failure().empty()) {
+            Report(_script->Failure());
+            failed = true;
+            return false;
         }
-        _world->Step(kFrameSeconds);
-    }
-    return 0;
+        return !_script->QuitRequested();
+    };
+    Platform::RunDesktop(*_world, desktop, run);
+    desktop.Close();
+    return failed ? CommandLine::kUsageError : 0;
 }
 
 }  // namespace App

@@ -1,7 +1,6 @@
 #pragma once
 // The program: wires the engine, its services and the scenes together from the command line's
-// options, and runs, dumps or checks the start scene. Until the desktop backend is in, every run
-// is headless.
+// options, and runs (in a window, or headless), dumps or checks the start scene.
 //
 // The scenes are those of the scene index (assets/scenes/index.json, when there is one), then
 // the scenes made in code; --scene may also name a scene file of its own.
@@ -44,6 +43,8 @@ private:
     int DumpScene(int index);
     int Check();
     int Play(int index);
+    // --game and --patient, as the game-select menu and the patient selection would set them.
+    void ApplyStartSelection();
 
     Options _options;
     std::unique_ptr<Platform::Trace> _trace;  // outlives the world, which writes to it

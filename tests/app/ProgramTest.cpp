@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,8 +111,11 @@ TEST(Program, HeadlessRunWritesATraceOfJsonLines) {
 
     std::vector<nlohmann::json> events = ReadTrace(trace);
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front()["ev"], "scene");
-    EXPECT_EQ(events.front()["path"], "Scenes/Demo");
+    // Log lines (a missing font in this bare asset folder) may come first.
+    auto first = std::find_if(events.begin(), events.end(), [](const auto& e) { return e["ev"] != "log"; });
+    ASSERT_NE(first, events.end());
+    EXPECT_EQ((*first)["ev"], "scene");
+    EXPECT_EQ((*first)["path"], "Scenes/Demo");
     // One second is 60 frames; time and frame never go back.
     double lastT = 0;
     uint64_t lastFrame = 0;
