@@ -3,6 +3,7 @@
 // patient's face and healing tools made from the tray's slots. The trace keeps the sounds,
 // animation states and log lines in the order they happened.
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,8 +66,10 @@ struct ToolScene : StageScene {
     // Makes tray slot `slot` a tool of type T treating the given injuries, with the parts every
     // tool of this suite may use: child 0 a picture with a panel group and a controller, a
     // "ParticleHolder", a contact area and a done mark.
+    // `configure` sets the tool's fields before its set-up.
     template <class T>
-    T& MakeTool(size_t slot, std::vector<size_t> treats) {
+    T& MakeTool(size_t slot, std::vector<size_t> treats,
+                const std::function<void(T&)>& configure = {}) {
         using namespace Platform;
         SceneObject& o = tools[slot]->Object();
         SceneObject& picture = t.Make("Picture", &o);
@@ -81,6 +84,8 @@ struct ToolScene : StageScene {
         for (size_t i : treats)
             tool.injuriesToMaintain.push_back(wounds[i].object);
         tool.itemFinishedHealingMark = &mark;
+        if (configure)
+            configure(tool);
         t.Frames(1);
         return tool;
     }
