@@ -64,6 +64,7 @@ public:
     // The font of labels that name none, found in the asset roots.
     static constexpr const char* kDefaultFont = "fonts/Comfortaa-Regular.ttf";
 
+    // The world must outlive the backend (Close takes the backend's hooks off it).
     explicit DesktopBackend(World& world);
     ~DesktopBackend();
     DesktopBackend(const DesktopBackend&) = delete;

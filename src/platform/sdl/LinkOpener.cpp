@@ -6,7 +6,8 @@
 
 #include "platform/core/Log.h"
 
-#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#define CLINIC_XDG_OPEN 1
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -46,7 +47,7 @@ bool LinkOpener::Open(const std::string& address) {
         Log::Warning("refused to open \"" + address + "\": only http and https addresses open");
         return false;
     }
-#if defined(__linux__) && !defined(__ANDROID__)
+#ifdef CLINIC_XDG_OPEN
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
     pid_t pid = 0;

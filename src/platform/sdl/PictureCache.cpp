@@ -111,7 +111,12 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
 SDL_Texture* PictureCache::Rasterise(const std::string& file, FileEntry& entry, int width,
                                      int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(entry.bytes.data(), static_cast<int>(entry.bytes.size()));
+#if SDL_IMAGE_MAJOR_VERSION > 2 || (SDL_IMAGE_MAJOR_VERSION == 2 && SDL_IMAGE_MINOR_VERSION >= 6)
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+#else
+    // Older SDL_image (browser ports) rasterises at the picture's own size only.
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 0) : nullptr;
+#endif
     if (rw)
         SDL_RWclose(rw);
     ++_rasterCount;

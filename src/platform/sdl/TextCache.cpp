@@ -50,9 +50,13 @@ TextCache::Text TextCache::Get(const std::string& fontFile, int pixelSize, const
     Entry entry;
     entry.lastUse = _frame;
     if (TTF_Font* font = FontFor(fontFile, pixelSize)) {
+#ifdef SDL_TTF_VERSION_ATLEAST
+#if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
         TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                       : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                   : TTF_WRAPPED_ALIGN_CENTER);
+#endif
+#endif
         SDL_Color colour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                          static_cast<Uint8>(rgb), 255};
         SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour,

@@ -4,12 +4,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace SdlTesting {
 
@@ -19,9 +21,16 @@ inline void UseDummyDrivers() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+// Made on first use, removed when the test process ends.
 inline std::filesystem::path ScratchFolder() {
-    auto dir =
+    static const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("clinic_sdl_test_" + std::to_string(getpid()));
+    static struct Cleaner {
+        ~Cleaner() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleaner;
     std::filesystem::create_directories(dir);
     return dir;
 }
