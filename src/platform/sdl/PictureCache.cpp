@@ -38,6 +38,30 @@ void PictureCache::Clear() {
     _files.clear();
 }
 
+void PictureCache::EndFrame() {
+    ++_frame;
+    if (_frame % 60 != 0)
+        return;
+    for (auto& [file, entry] : _files) {
+        auto& rasters = entry.rasters;
+        for (auto it = rasters.begin(); it != rasters.end();) {
+            if (_frame - it->lastFrame > kKeepFrames) {
+                SDL_DestroyTexture(it->texture);
+                it = rasters.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+size_t PictureCache::Size() const {
+    size_t n = 0;
+    for (const auto& [file, entry] : _files)
+        n += entry.rasters.size();
+    return n;
+}
+
 int PictureCache::Quantise(float pixels) {
     int steps = static_cast<int>(std::ceil(std::max(pixels, 1.0f) / kSizeStep));
     return std::min(steps, 4096 / kSizeStep) * kSizeStep;
@@ -53,6 +77,7 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
     ++_clock;
     if (!entry.svg) {
         entry.rasters.front().lastUse = _clock;
+        entry.rasters.front().lastFrame = _frame;
         return entry.rasters.front().texture;
     }
     // Rasterise with the picture's own aspect, sharp enough for the larger of the two stretches.
@@ -60,6 +85,7 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
     for (Raster& r : entry.rasters) {
         if (r.width == w) {
             r.lastUse = _clock;
+            r.lastFrame = _frame;
             return r.texture;
         }
     }
@@ -104,7 +130,7 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    entry.rasters.push_back({0, 0, texture, _clock});
+    entry.rasters.push_back({0, 0, texture, _clock, _frame});
     return true;
 }
 
@@ -137,7 +163,7 @@ SDL_Texture* PictureCache::Rasterise(const std::string& file, FileEntry& entry, 
         SDL_DestroyTexture(oldest->texture);
         entry.rasters.erase(oldest);
     }
-    entry.rasters.push_back({width, height, texture, _clock});
+    entry.rasters.push_back({width, height, texture, _clock, _frame});
     return texture;
 }
 

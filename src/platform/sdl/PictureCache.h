@@ -21,6 +21,8 @@ public:
     static constexpr int kSizeStep = 8;
     // Rasterisations kept per SVG file; the least recently drawn goes first.
     static constexpr size_t kSizesPerFile = 4;
+    // Frames a raster may go undrawn before it is let go (the pictures of a scene left behind).
+    static constexpr uint64_t kKeepFrames = 600;
 
     explicit PictureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
     ~PictureCache();
@@ -32,15 +34,20 @@ public:
     SDL_Texture* Get(const Picture& picture, float width, float height);
     // Pixel size rounded up to the size step (at least one step).
     static int Quantise(float pixels);
+    // Ends a frame: lets go of rasters not drawn for kKeepFrames frames.
+    void EndFrame();
     // How many times a file was decoded or rasterised since the cache was made.
     size_t RasterCount() const { return _rasterCount; }
+    // Rasters held now.
+    size_t Size() const;
     void Clear();
 
 private:
     struct Raster {
         int width = 0, height = 0;  // 0 x 0 for a PNG
         SDL_Texture* texture = nullptr;
-        uint64_t lastUse = 0;
+        uint64_t lastUse = 0;    // for the choice among one file's sizes
+        uint64_t lastFrame = 0;  // for letting go
     };
     struct FileEntry {
         bool svg = false;
@@ -55,6 +62,7 @@ private:
     SDL_Renderer* _renderer;
     std::unordered_map<std::string, FileEntry> _files;
     uint64_t _clock = 0;
+    uint64_t _frame = 0;
     size_t _rasterCount = 0;
 };
 

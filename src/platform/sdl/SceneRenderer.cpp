@@ -93,6 +93,7 @@ void SceneRenderer::Draw(World& world) {
 }
 
 void SceneRenderer::EndFrame() {
+    _pictures->EndFrame();
     _texts->EndFrame();
 }
 

@@ -17,9 +17,9 @@ TextCache::TextCache(SDL_Renderer* renderer) : _renderer(renderer) {
 TextCache::~TextCache() {
     for (auto& [key, entry] : _texts)
         SDL_DestroyTexture(entry.text.texture);
-    for (auto& [key, font] : _fonts)
-        if (font)
-            TTF_CloseFont(font);
+    for (auto& [key, entry] : _fonts)
+        if (entry.font)
+            TTF_CloseFont(entry.font);
     if (_ttf)
         TTF_Quit();
 }
@@ -27,13 +27,17 @@ TextCache::~TextCache() {
 TTF_Font* TextCache::FontFor(const std::string& file, int pixelSize) {
     auto key = std::make_pair(file, pixelSize);
     auto it = _fonts.find(key);
-    if (it != _fonts.end())
-        return it->second;
+    if (it != _fonts.end()) {
+        it->second.lastUse = _frame;
+        return it->second.font;
+    }
     TTF_Font* font = _ttf ? TTF_OpenFont(file.c_str(), pixelSize) : nullptr;
     // One line per font file, not one per size.
-    if (!font && _fonts.lower_bound({file, 0}) == _fonts.lower_bound({file, 1 << 30}))
+    if (!font && !_fontReported[file]) {
+        _fontReported[file] = true;
         Log::Error("cannot open the font " + file + ": " + TTF_GetError());
-    _fonts.emplace(key, font);
+    }
+    _fonts.emplace(key, FontEntry{font, _frame});
     return font;
 }
 
@@ -84,6 +88,16 @@ void TextCache::EndFrame() {
         if (_frame - it->second.lastUse > kKeepFrames) {
             SDL_DestroyTexture(it->second.text.texture);
             it = _texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A label growing in an animation leaves a font per size behind.
+    for (auto it = _fonts.begin(); it != _fonts.end();) {
+        if (_frame - it->second.lastUse > kKeepFrames) {
+            if (it->second.font)
+                TTF_CloseFont(it->second.font);
+            it = _fonts.erase(it);
         } else {
             ++it;
         }

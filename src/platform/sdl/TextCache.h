@@ -19,7 +19,7 @@ enum class TextAlign;
 
 class TextCache {
 public:
-    // Frames a text may go undrawn before its texture is let go.
+    // Frames a text (or a font size) may go undrawn before it is let go.
     static constexpr uint64_t kKeepFrames = 120;
 
     explicit TextCache(SDL_Renderer* renderer);
@@ -49,7 +49,12 @@ private:
     };
     using Key = std::tuple<std::string, int, std::string, uint32_t, int, int>;
     SDL_Renderer* _renderer;
-    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;  // nullptr: could not open
+    struct FontEntry {
+        TTF_Font* font = nullptr;  // nullptr: could not open
+        uint64_t lastUse = 0;
+    };
+    std::map<std::pair<std::string, int>, FontEntry> _fonts;
+    std::map<std::string, bool> _fontReported;  // files whose failure was logged
     std::map<Key, Entry> _texts;
     uint64_t _frame = 0;
     size_t _renderCount = 0;

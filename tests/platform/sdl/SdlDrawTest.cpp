@@ -4,12 +4,14 @@
 
 #include "SdlTestSupport.h"
 #include "TestWorld.h"
+#include "platform/assets/AssetStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Particles.h"
 #include "platform/core/Ui.h"
 #include "platform/sdl/DesktopBackend.h"
 #include "platform/sdl/PictureCache.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/TextCache.h"
 
 using namespace Platform;
 using SdlTesting::Near;
@@ -243,6 +245,44 @@ TEST(SdlPictureCache, RasterisesOncePerSizeAcrossFrames) {
             t.Frames(1);
         }
         EXPECT_EQ(scene.Pictures().RasterCount(), 4u);
+
+        // Out of sight long enough, it is let go; back in sight, it is rasterised again.
+        o.SetActive(false);
+        t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 60);
+        EXPECT_EQ(scene.Pictures().Size(), 0u);
+        o.SetActive(true);
+        t.Frames(1);
+        EXPECT_EQ(scene.Pictures().RasterCount(), 5u);
+        t.world.SetDrawHook(nullptr);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+TEST(SdlTextCache, ALabelRendersOnceAndAChangingCounterDoesNotPileUp) {
+    Testing::TestWorld t;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        t.world.GetScreen() = {320, 180, 96};
+        AssetStore store(AssetStore::DefaultRoots());
+        SceneRenderer scene(renderer, store.Resolve(DesktopBackend::kDefaultFont));
+        t.world.SetDrawHook([&](World& w) {
+            scene.Draw(w);
+            scene.EndFrame();
+        });
+        TextLabel& label = t.Make("Score").AddComponent<TextLabel>();
+        label.text = "0";
+        t.Frames(60);
+        EXPECT_EQ(scene.Texts().RenderCount(), 1u);
+        for (int i = 1; i <= 600; ++i) {
+            label.text = std::to_string(i);
+            t.Frames(1);
+        }
+        EXPECT_EQ(scene.Texts().RenderCount(), 601u);
+        EXPECT_LE(scene.Texts().Size(), TextCache::kKeepFrames + 31);
         t.world.SetDrawHook(nullptr);
     }
     SDL_DestroyRenderer(renderer);
