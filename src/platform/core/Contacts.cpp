@@ -1,6 +1,7 @@
 #include "platform/core/Contacts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/World.h"
 
@@ -28,36 +29,89 @@ void ContactSystem::Add(ContactArea* area) {
 
 void ContactSystem::Remove(ContactArea* area) { std::erase(_areas, area); }
 
+namespace {
+
+constexpr int kLargeBoxCells = 64;  // a box over more cells than this skips the grid
+
+// Cell coordinates in 20 bits each (the grid wraps beyond a million cells a side, which only
+// costs extra tests), the box index in the low 24 bits: one integer sorts cell and box at once.
+constexpr int kBoxBits = 24;
+uint64_t CellKey(int64_t x, int64_t y) {
+    return ((static_cast<uint64_t>(x) & 0xFFFFF) << 20 | (static_cast<uint64_t>(y) & 0xFFFFF)) << kBoxBits;
+}
+
+}  // namespace
+
+void ContactSystem::AddPair(const Box& p, const Box& q) {
+    if (q.minX >= p.maxX || p.minX >= q.maxX || q.minY >= p.maxY || p.minY >= q.maxY) return;
+    if (&p.area->Object() == &q.area->Object()) return;
+    const Box& a = p.serial < q.serial ? p : q;
+    const Box& b = p.serial < q.serial ? q : p;
+    _current.push_back({a.serial, b.serial, a.area->Handle(), b.area->Handle()});
+}
+
 void ContactSystem::Step() {
-    // Broadphase: sort boxes by their left edge and sweep; only boxes whose x ranges overlap are
-    // tested, so the step stays near n log n for scenes spread out on the screen.
+    // Broadphase: a uniform grid of cells about twice the average box. Each box is filed under
+    // the cells it covers, the filing is sorted, and boxes sharing a cell are tested; a pair is
+    // kept only in the cell that holds the lower-left corner of their overlap, so it is found
+    // once. With boxes spread over the screen the work stays near n log n (the sorts).
     _boxes.clear();
+    double extent = 0;
     for (ContactArea* a : _areas) {
         Rect r = a->WorldBox();
-        _boxes.push_back({r.x, r.x + r.width, r.y, r.y + r.height, a});
+        _boxes.push_back({r.x, r.x + r.width, r.y, r.y + r.height, a->Serial(), a});
+        extent += std::max(r.width, r.height);
     }
-    std::sort(_boxes.begin(), _boxes.end(), [](const Box& p, const Box& q) {
-        return p.minX != q.minX ? p.minX < q.minX : p.area->Serial() < q.area->Serial();
-    });
     _current.clear();
-    for (size_t i = 0; i < _boxes.size(); ++i) {
-        const Box& bi = _boxes[i];
-        for (size_t j = i + 1; j < _boxes.size() && _boxes[j].minX < bi.maxX; ++j) {
-            const Box& bj = _boxes[j];
-            if (bj.minY >= bi.maxY || bi.minY >= bj.maxY) continue;
-            if (&bi.area->Object() == &bj.area->Object()) continue;
-            ContactArea* a = bi.area;
-            ContactArea* b = bj.area;
-            if (a->Serial() > b->Serial()) std::swap(a, b);
-            _current.push_back({a->Serial(), b->Serial(), a->Handle(), b->Handle()});
+    _cells.clear();
+    _large.clear();
+    if (!_boxes.empty()) {
+        const float cell = std::max(1.0f, static_cast<float>(2 * extent / static_cast<double>(_boxes.size())));
+        auto index = [cell](float v) { return static_cast<int64_t>(std::floor(v / cell)); };
+        for (uint32_t i = 0; i < _boxes.size() && i < (1u << kBoxBits); ++i) {
+            const Box& b = _boxes[i];
+            int64_t x0 = index(b.minX), x1 = index(b.maxX), y0 = index(b.minY), y1 = index(b.maxY);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > kLargeBoxCells) {
+                _large.push_back(i);
+                continue;
+            }
+            for (int64_t x = x0; x <= x1; ++x)
+                for (int64_t y = y0; y <= y1; ++y) _cells.push_back(CellKey(x, y) | i);
+        }
+        std::sort(_cells.begin(), _cells.end());
+        constexpr uint64_t kBoxMask = (uint64_t{1} << kBoxBits) - 1;
+        for (size_t runStart = 0; runStart < _cells.size();) {
+            const uint64_t cellOf = _cells[runStart] & ~kBoxMask;
+            size_t runEnd = runStart + 1;
+            while (runEnd < _cells.size() && (_cells[runEnd] & ~kBoxMask) == cellOf) ++runEnd;
+            for (size_t i = runStart; i + 1 < runEnd; ++i) {
+                const Box& p = _boxes[_cells[i] & kBoxMask];
+                for (size_t j = i + 1; j < runEnd; ++j) {
+                    const Box& q = _boxes[_cells[j] & kBoxMask];
+                    if (q.minX >= p.maxX || p.minX >= q.maxX || q.minY >= p.maxY || p.minY >= q.maxY) continue;
+                    if (CellKey(index(std::max(p.minX, q.minX)), index(std::max(p.minY, q.minY))) == cellOf)
+                        AddPair(p, q);
+                }
+            }
+            runStart = runEnd;
+        }
+        // Large boxes meet everything directly (each such pair once).
+        for (size_t k = 0; k < _large.size(); ++k) {
+            const Box& big = _boxes[_large[k]];
+            for (uint32_t i = 0; i < _boxes.size(); ++i) {
+                if (i == _large[k]) continue;
+                bool otherLarge = std::find(_large.begin(), _large.end(), i) != _large.end();
+                if (otherLarge && i < _large[k]) continue;
+                AddPair(big, _boxes[i]);
+            }
         }
     }
     std::sort(_current.begin(), _current.end());
 
     // Merge the sorted old and new pair lists into ends, continues and begins.
-    std::vector<Pair> previous;
-    previous.swap(_pairs);
+    _previous.swap(_pairs);
     _pairs = _current;
+    const std::vector<Pair>& previous = _previous;
     size_t i = 0, j = 0;
     while (i < previous.size() || j < _current.size()) {
         if (j == _current.size() || (i < previous.size() && previous[i] < _current[j])) {
@@ -76,11 +130,13 @@ void ContactSystem::Deliver(const Pair& p, Phase phase) {
     auto* a = static_cast<ContactArea*>(HandleTable::Resolve(p.a));
     auto* b = static_cast<ContactArea*>(HandleTable::Resolve(p.b));
     if (!a || !b) return;
-    auto notify = [phase](SceneObject& self, SceneObject& other) {
-        // Copy: a handler may add components.
-        std::vector<HandleId> ids;
+    auto notify = [this, phase](SceneObject& self, SceneObject& other) {
+        // By handle: a handler may add or destroy components.
+        std::vector<HandleId>& ids = _ids;
+        ids.clear();
         for (auto& c : self.Components()) ids.push_back(c->Handle());
-        for (HandleId id : ids) {
+        for (size_t k = 0, n = ids.size(); k < n; ++k) {
+            HandleId id = ids[k];
             auto* c = static_cast<Component*>(HandleTable::Resolve(id));
             if (!c || !c->IsActiveAndEnabled()) continue;
             switch (phase) {

@@ -56,12 +56,18 @@ private:
 
     std::vector<ContactArea*> _areas;
     std::vector<Pair> _pairs;  // sorted
+    // Scratch, reused every step.
     struct Box {
         float minX, maxX, minY, maxY;
+        uint64_t serial;
         ContactArea* area;
     };
-    std::vector<Box> _boxes;  // scratch, reused every step
-    std::vector<Pair> _current;
+    std::vector<Box> _boxes;
+    std::vector<uint64_t> _cells;  // grid cell and box index in one sortable number
+    std::vector<uint32_t> _large;  // boxes too big for the grid, tested against every box
+    std::vector<Pair> _current, _previous;
+    std::vector<HandleId> _ids;
+    void AddPair(const Box& p, const Box& q);
 };
 
 }  // namespace Platform
