@@ -5,6 +5,7 @@
 
 #include "TestWorld.h"
 #include "platform/core/Contacts.h"
+#include "platform/core/Random.h"
 
 using namespace Platform;
 using Testing::TestWorld;
@@ -89,6 +90,36 @@ TEST(ContactTest, ScaleAndOffsetShapeTheBoxAndPairsComeInCreationOrder) {
         if (root->Name() != "centre") root->SetLocalScale({3, 1, 1});  // 300 - 300 = 0, width 300
     t.world.Step(0.02);
     EXPECT_EQ(log.log, (std::vector<std::string>{"begins first", "begins second", "begins third"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The broadphase finds exactly the overlapping pairs a test of every pair finds, for boxes of
+// mixed sizes (a few big enough to skip the grid) spread over and beyond the screen.
+TEST(ContactTest, BroadphaseAgreesWithTestingEveryPair) {
+    TestWorld t;
+    Random random(7);
+    std::vector<ContactArea*> areas;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject& o = t.Make("a" + std::to_string(i));
+        o.SetLocalPosition({static_cast<float>(random.Range(-3000, 3000)), static_cast<float>(random.Range(-2000, 2000)), 0});
+        ContactArea& a = o.AddComponent<ContactArea>();
+        int big = random.Range(0, 30) == 0 ? 40 : 1;
+        a.size = {static_cast<float>(random.Range(10, 200) * big), static_cast<float>(random.Range(10, 200))};
+        areas.push_back(&a);
+    }
+    t.Frames(1);
+    t.world.Contacts().Step();
+    size_t expected = 0;
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = i + 1; j < areas.size(); ++j) {
+            Rect a = areas[i]->WorldBox(), b = areas[j]->WorldBox();
+            if (a.Overlaps(b)) ++expected;
+        }
+    EXPECT_GT(expected, 10u);
+    EXPECT_EQ(t.world.Contacts().ContactCount(), expected);
 }
 
 }  // namespace
