@@ -5,14 +5,13 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/Contacts.h"
-#include "platform/core/Trace.h"
 #include "quenby/stage/StageScene.h"
 #include "stage/HealingItem.h"
+#include "stage/TraceEvents.h"
 
 namespace Testing {
 
@@ -25,8 +24,7 @@ struct TestInjury {
 };
 
 struct ToolScene : StageScene {
-    std::ostringstream traceText;
-    Platform::Trace trace{&traceText};
+    TraceEvents events;
     Platform::SceneObject* canvas = nullptr;
     Platform::SceneObject* face = nullptr;
     std::vector<TestInjury> wounds;
@@ -34,7 +32,7 @@ struct ToolScene : StageScene {
     // Injuries at these world positions; tools come from the tray's slots 0 to 2 (y -500).
     explicit ToolScene(std::vector<Platform::Vec2> injuryPlaces = {{-200, 200}, {200, 200}}) {
         using namespace Platform;
-        t.world.SetTrace(&trace);
+        t.world.SetTrace(&events.trace);
         audio->smallParticleSound = Clip("SmallParticle");
         audio->eyeDropsSound = Clip("EyeDrops");
         audio->iceMeltingSound = Clip("IceMelting");
@@ -133,42 +131,8 @@ struct ToolScene : StageScene {
     }
 
     // --- what happened, in order ---
-    // "anim:State", "loop:Clip", "once:Clip", "stop" and "log:Text" since the last call.
-    std::vector<std::string> Events() {
-        std::vector<std::string> out;
-        std::istringstream lines(traceText.str());
-        traceText.str("");
-        for (std::string line; std::getline(lines, line);) {
-            std::string ev = Value(line, "ev");
-            if (ev == "anim") {
-                out.push_back("anim:" + Value(line, "state"));
-            } else if (ev == "sound") {
-                std::string op = Value(line, "op");
-                out.push_back(op == "stop" ? op : op + ":" + Value(line, "clip"));
-            } else if (ev == "log") {
-                out.push_back("log:" + Value(line, "text"));
-            }
-        }
-        return out;
-    }
-    // Only the events that start with one of the prefixes.
-    std::vector<std::string> Events(const std::vector<std::string>& prefixes) {
-        std::vector<std::string> out;
-        for (const std::string& e : Events())
-            for (const std::string& p : prefixes)
-                if (e.rfind(p, 0) == 0) {
-                    out.push_back(e);
-                    break;
-                }
-        return out;
-    }
-    static std::string Value(const std::string& line, const std::string& key) {
-        std::string marker = "\"" + key + "\":\"";
-        size_t at = line.find(marker);
-        if (at == std::string::npos)
-            return {};
-        at += marker.size();
-        return line.substr(at, line.find('"', at) - at);
+    std::vector<std::string> Events(const std::vector<std::string>& prefixes = {}) {
+        return events.Take(prefixes);
     }
 
     bool LoopPlaying() const {
