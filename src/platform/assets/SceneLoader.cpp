@@ -178,7 +178,9 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
         else
             for (const json& child : list) Build(&child, &o, ctx);
     }
-    for (auto& [key, value] : j.items()) {
+    // Not a structured binding: clang 14 cannot capture one in the lambda below.
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
         static const char* known[] = {"name", "active", "position", "scale", "rotation", "rect",
                                       "components", "children", "comment"};
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==

@@ -1,0 +1,181 @@
+// The page's side of the browser build (emcc --pre-js: this runs inside the program's JavaScript,
+// before the program starts).
+//
+// Preferences. The program keeps them where it does on the desktop, in
+// $XDG_DATA_HOME/clinic/prefs.txt, in the same format (FilePreferenceStore). The page restores
+// that file from the browser's localStorage before main runs and copies it back whenever the
+// program has replaced it: every write of the store ends in a rename onto the file, and the copy
+// is made inside that rename, so a write has reached the browser's storage when it returns. A
+// file the program sets aside as damaged is kept in storage under its new name as well.
+//
+// Arguments. The page's query string becomes flags: clinic.html?scene=Scenes/Tavrel/MainStage&seed=3
+// runs `clinic --scene=Scenes/Tavrel/MainStage --seed=3`. A test driver may also set, before the
+// page loads, window.clinicRun = {args: [...], files: {"/run/script.txt": "..."}}: more flags,
+// and files written into the program's file system before it starts.
+//
+// Reports, in window.clinicPage: state ("loading", "running", "exited" or "failed"),
+// exitStatus, firstFrame (milliseconds from navigation start to the first frame the program drew
+// reaching the screen), output (the program's printed lines), audioState() (the sound's
+// AudioContext state, "suspended" until the first touch or key) and readFile(path, encoding).
+
+(function () {
+  var kDataHome = '/userdata';
+  var kPrefsFile = kDataHome + '/clinic/prefs.txt';
+  var kStoragePrefix = 'clinic:';
+
+  var page = {
+    state: 'loading',
+    exitStatus: null,
+    firstFrame: null,
+    output: [],
+    audioState: function () {
+      var sdl = Module['SDL2'];
+      return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+    },
+    readFile: function (path, encoding) {
+      if (!FS.analyzePath(path).exists) return null;
+      var bytes = FS.readFile(path);
+      if (encoding === 'base64') {
+        var text = '';
+        for (var i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(text);
+      }
+      return new TextDecoder().decode(bytes);
+    },
+  };
+  window.clinicPage = page;
+
+  function SetState(state) {
+    page.state = state;
+    document.body.classList.remove('loading', 'running', 'exited', 'failed');
+    document.body.classList.add(state);
+  }
+
+  function Print(line) {
+    page.output.push(line);
+    console.log(line);
+  }
+  Module['print'] = Print;
+  Module['printErr'] = Print;
+
+  // --- arguments ---
+  var args = [];
+  new URLSearchParams(window.location.search).forEach(function (value, key) {
+    args.push(value === '' ? '--' + key : '--' + key + '=' + value);
+  });
+  var run = window.clinicRun || {};
+  args = args.concat(run.args || []);
+  Module['arguments'] = args;
+
+  // --- preferences ---
+  function Storage() {
+    try {
+      return window.localStorage;
+    } catch (e) {
+      return null;  // storage turned off: the preferences last as long as the page
+    }
+  }
+
+  function Keep(path) {
+    var storage = Storage();
+    if (!storage) return;
+    try {
+      storage.setItem(kStoragePrefix + path, FS.readFile(path, {encoding: 'utf8'}));
+    } catch (e) {
+      console.warn('clinic: cannot keep ' + path + ' in the browser storage: ' + e);
+    }
+  }
+
+  function RestorePreferences() {
+    ENV['XDG_DATA_HOME'] = kDataHome;
+    FS.mkdirTree(PATH.dirname(kPrefsFile));
+    var storage = Storage();
+    var text = storage && storage.getItem(kStoragePrefix + kPrefsFile);
+    if (text !== null && text !== undefined) FS.writeFile(kPrefsFile, text);
+
+    var rename = FS.rename;
+    FS.rename = function (from, to) {
+      rename(from, to);
+      from = PATH.normalize(from);
+      to = PATH.normalize(to);
+      if (to === kPrefsFile) Keep(kPrefsFile);
+      if (from === kPrefsFile && PATH.dirname(to) === PATH.dirname(kPrefsFile)) {
+        Keep(to);
+        if (storage) storage.removeItem(kStoragePrefix + kPrefsFile);
+      }
+    };
+  }
+
+  function WriteRunFiles() {
+    var files = run.files || {};
+    Object.keys(files).forEach(function (path) {
+      FS.mkdirTree(PATH.dirname(path));
+      FS.writeFile(path, files[path]);
+    });
+  }
+
+  // --- the first drawn frame: the first draw call, then the next frame the browser shows ---
+  function WatchFirstFrame(canvas) {
+    var getContext = canvas.getContext.bind(canvas);
+    var seen = false;
+    function Drawn() {
+      if (seen) return;
+      seen = true;
+      requestAnimationFrame(function () {
+        page.firstFrame = performance.now();
+      });
+    }
+    canvas.getContext = function (type, attributes) {
+      var context = getContext(type, attributes);
+      if (context && !context.clinicWatched) {
+        context.clinicWatched = true;
+        ['drawArrays', 'drawElements', 'putImageData', 'drawImage'].forEach(function (name) {
+          var draw = context[name];
+          if (typeof draw !== 'function') return;
+          context[name] = function () {
+            Drawn();
+            return draw.apply(context, arguments);
+          };
+        });
+      }
+      return context;
+    };
+  }
+  WatchFirstFrame(Module['canvas']);
+
+  // --- phones: full screen and landscape on the first touch (each may be refused) ---
+  function FirstTouch() {
+    window.removeEventListener('touchstart', FirstTouch, true);
+    if (!window.matchMedia('(pointer: coarse)').matches) return;
+    var root = document.documentElement;
+    if (!root.requestFullscreen) return;
+    root.requestFullscreen({navigationUI: 'hide'})
+        .then(function () {
+          if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+        })
+        .catch(function () {});
+  }
+  window.addEventListener('touchstart', FirstTouch, true);
+
+  // --- the run ---
+  Module['preRun'] = (Module['preRun'] || []).concat([RestorePreferences, WriteRunFiles]);
+  Module['onRuntimeInitialized'] = function () {
+    SetState('running');
+  };
+  Module['onExit'] = function (status) {
+    page.exitStatus = status;
+    SetState('exited');
+  };
+  Module['onAbort'] = function (what) {
+    Print('clinic: stopped: ' + what);
+    SetState('failed');
+  };
+  window.addEventListener('error', function (event) {
+    if (page.state === 'loading' || page.state === 'running') {
+      Print('clinic: ' + (event.message || event.error));
+      SetState('failed');
+    }
+  });
+  SetState('loading');
+})();
