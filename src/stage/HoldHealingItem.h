@@ -63,7 +63,7 @@ public:
     bool IsHealing() const;
 
     void VisitFields(Platform::FieldVisitor& v) override;
-    // Adds each injury's picture and particle effect.
+    // Adds the contact areas and each injury's picture and particle effect.
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

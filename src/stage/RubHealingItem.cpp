@@ -11,7 +11,7 @@ using Platform::SceneObject;
 
 void RubHealingItem::SetUp() {
     HealingItem::SetUp();
-    // A non-positive time heals at the first rubbing step.
+    // A non-positive time rubs the whole picture away in one step.
     HealingRate =
         healingTime > 0 ? 1 / healingTime : 1 / static_cast<float>(Platform::World::kPhysicsStep);
     SceneObject* holder = Object().FindChild(ParticleHolderName);

@@ -88,4 +88,25 @@ TEST(SyringeTest, TwoInjuriesTakeTwoContactsAndCountOneOperationAfterTheSecond) 
     EXPECT_TRUE(s.syringe->itemFinishedHealingMark->ActiveSelf());
 }
 
+TEST(SyringeTest, TwoInjuriesTouchedAtOnceAreInjectedOneAtATime) {
+    LogCapture logs;
+    SyringeScene s;
+    s.wounds[1].object->SetPosition(s.wounds[0].object->Position() + Vec3{40, 0, 0});
+    s.PlaceOn(*s.syringe, 0);
+    s.t.Frames(3);
+    ASSERT_TRUE(s.syringe->IsInjecting());
+    EXPECT_EQ(s.Events({"anim:InjectionPlaceActive"}).size(), 1u) << "only the first is injected";
+    s.t.Seconds(4.4);
+    EXPECT_FALSE(s.wounds[0].object->ActiveSelf());
+    EXPECT_TRUE(s.syringe->IsInjuryToMaintain(*s.wounds[1].object));
+    EXPECT_FALSE(s.Locked());
+    EXPECT_EQ(s.Events({"once:SmallParticle"}).size(), 1u);
+
+    s.PlaceAway(*s.syringe);
+    s.t.Frames(3);
+    s.PlaceOn(*s.syringe, 1);
+    s.t.Frames(3);
+    EXPECT_TRUE(s.syringe->IsInjecting()) << "the second takes a contact of its own";
+}
+
 }  // namespace
