@@ -132,6 +132,14 @@ void Application::MakeWorld() {
         });
     }
     add(DemoScene::Path, DemoScene::Build);
+    // "PatientSelect" is the patient selection of the game being played.
+    _world->Scenes().SetAlias([](std::string_view name) -> std::string {
+        if (name != "PatientSelect")
+            return {};
+        auto& state = Quenby::GameManager::Instance;
+        bool tavrel = state && state->SelectedGameToPlay() == Common::Game::Tavrel;
+        return tavrel ? "Scenes/Tavrel/PatientSelect" : "Scenes/Quenby/PatientSelect";
+    });
 }
 
 int Application::StartScene() const {
