@@ -79,8 +79,7 @@ bool World::LoadSceneNow(std::string_view pathOrName) {
         Log::Error("no scene named \"" + std::string(pathOrName) + "\"");
         return false;
     }
-    DoLoadScene(index);
-    return true;
+    return DoLoadScene(index);
 }
 
 Scene& World::NewEmptyScene(std::string path) {
@@ -91,17 +90,19 @@ Scene& World::NewEmptyScene(std::string path) {
     return *_active;
 }
 
-void World::DoLoadScene(int index) {
+bool World::DoLoadScene(int index) {
     const SceneEntry* entry = _registry.Entry(index);
-    if (!entry) return;
+    if (!entry) return false;
     for (auto& r : _active->_roots) MarkDestroying(*r);
     FlushDestroys(true);
     _active.reset(new Scene(*this, entry->path, index));
     _sceneStarted = false;
     TraceWrite(TraceEvent("scene").Str("path", entry->path));
-    if (!entry->build(*_active)) Log::Error("scene \"" + entry->path + "\" could not be built");
+    bool built = entry->build(*_active);
+    if (!built) Log::Error("scene \"" + entry->path + "\" could not be built");
     FlushBirths();
     _sceneStarted = true;
+    return built;
 }
 
 void World::KeepAcrossScenes(SceneObject& object) {

@@ -57,7 +57,8 @@ public:
     SceneRegistry& Scenes() { return _registry; }
     // Loads a scene by path or short name at the start of the next frame. False if unknown.
     bool LoadScene(std::string_view pathOrName);
-    // Replaces the active scene now (start-up and tests); same as the frame's first step.
+    // Replaces the active scene now (start-up and tests); same as the frame's first step. False
+    // for an unknown scene or one whose building failed (what could be built stays).
     bool LoadSceneNow(std::string_view pathOrName);
     Scene& ActiveScene() { return *_active; }
     // The holder of objects that survive scene loads.
@@ -149,7 +150,7 @@ private:
     friend class Component;
     friend class Scene;
 
-    void DoLoadScene(int index);
+    bool DoLoadScene(int index);
     void UpdateLiveness(Component& c);
     void UpdateSubtreeLiveness(SceneObject& o);
     void MarkDestroying(SceneObject& o);
