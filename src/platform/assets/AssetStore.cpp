@@ -116,9 +116,9 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
     }
     std::string tag = m.str();
     std::smatch a;
-    std::regex w("\\bwidth=\"([0-9.]+)");
-    std::regex h("\\bheight=\"([0-9.]+)");
-    std::regex vb("viewBox=\"\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
+    std::regex w("\\bwidth=[\"']([0-9.]+)");
+    std::regex h("\\bheight=[\"']([0-9.]+)");
+    std::regex vb("viewBox=[\"']\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
     if (std::regex_search(tag, a, w) && ParseLength(a[1], width) && std::regex_search(tag, a, h) &&
         ParseLength(a[1], height))
         return true;

@@ -149,3 +149,26 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AssetStoreTest, PictureSizesFromEitherQuoteOrTheViewBox) {
+    fs::path dir = fs::temp_directory_path() / ("asset-store-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "single.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'></svg>";
+    std::ofstream(dir / "box.svg") << "<svg viewBox=\"0 0 300 150\"></svg>";
+    std::ofstream(dir / "none.svg") << "<svg></svg>";
+    AssetStore assets({dir.string()});
+    std::string error;
+    auto single = assets.GetPicture("single.svg", error);
+    auto box = assets.GetPicture("box.svg", error);
+    ASSERT_TRUE(single && box) << error;
+    EXPECT_EQ(single->width, 64);
+    EXPECT_EQ(box->height, 150);
+    EXPECT_FALSE(assets.GetPicture("none.svg", error));
+    EXPECT_NE(error.find("no width/height or viewBox"), std::string::npos) << error;
+    EXPECT_FALSE(assets.GetPicture("../etc/passwd", error)) << "paths stay inside the asset roots";
+    fs::remove_all(dir);
+}
+
+}  // namespace
