@@ -1,0 +1,446 @@
+// Plays the treatment scenes in the clinic program itself, headless, with the input scripts
+// beside this file, and checks what the trace and the screenshots show. The scenes, their
+// animations and the real game code meet only here.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef CLINIC_CONTENT_PICTURES
+#include <SDL.h>
+#include <SDL_image.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr double kFrame = 1.0 / 60.0;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// This process's folder for the runs; it goes when the process ends, unless a test failed, so
+// that the trace and the screenshots can be looked at.
+fs::path ScratchFolder() {
+    struct Folder {
+        fs::path path = fs::temp_directory_path() / ("clinic-content-" + std::to_string(getpid()));
+        ~Folder() {
+            std::error_code ec;
+            if (testing::UnitTest::GetInstance()->Passed())
+                fs::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
+    return folder.path;
+}
+
+// One run of the program in a folder of its own, which receives the trace and the screenshots.
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+    fs::path folder;
+    std::vector<json> trace;
+};
+
+ProgramRun Play(const std::string& name, const std::string& args) {
+    ProgramRun run;
+    run.folder = ScratchFolder() / name;
+    fs::remove_all(run.folder);
+    fs::create_directories(run.folder);
+    std::string command = "cd '" + run.folder.string() + "' && '" + CLINIC_PROGRAM + "' " + args +
+                          " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadFile(run.folder / "err.txt");
+    std::ifstream in(run.folder / "trace.jsonl");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            run.trace.push_back(json::parse(line));
+    return run;
+}
+
+ProgramRun PlayScript(const std::string& scene, const std::string& script, double seconds) {
+    std::string args = "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                       std::to_string(kHeight) + " --scene " + scene + " --script '" +
+                       std::string(CLINIC_CONTENT_DIR) + "/" + script +
+                       "' --trace trace.jsonl --seconds " + std::to_string(seconds);
+    return Play(script, args);
+}
+
+// --- reading the trace ---------------------------------------------------------------------
+
+using Events = std::vector<const json*>;
+
+Events Select(const ProgramRun& run, const std::function<bool(const json&)>& keep) {
+    Events out;
+    for (const json& e : run.trace)
+        if (keep(e))
+            out.push_back(&e);
+    return out;
+}
+
+Events Anims(const ProgramRun& run, const std::string& object) {
+    return Select(run, [&](const json& e) { return e["ev"] == "anim" && e["object"] == object; });
+}
+
+// The first event of a kind on an object whose `field` has `value`; nullptr when there is none.
+const json* First(const ProgramRun& run, const std::string& ev, const std::string& object,
+                  const std::string& field, const json& value) {
+    for (const json& e : run.trace)
+        if (e["ev"] == ev && e.value("object", "") == object && e.value(field, json()) == value)
+            return &e;
+    return nullptr;
+}
+
+std::vector<std::string> States(const Events& events) {
+    std::vector<std::string> out;
+    for (const json* e : events)
+        out.push_back((*e)["state"].get<std::string>());
+    return out;
+}
+
+// "op clip" of every sound that starts (one-shots and loops), in order.
+std::vector<std::string> SoundStarts(const ProgramRun& run) {
+    std::vector<std::string> out;
+    for (const json& e : run.trace)
+        if (e["ev"] == "sound" && e["op"] != "stop")
+            out.push_back(e["op"].get<std::string>() + " " + e["clip"].get<std::string>());
+    return out;
+}
+
+// True when `wanted` appears in `seen` in this order, other items allowed in between.
+bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+    size_t next = 0;
+    for (const std::string& s : seen)
+        if (next < wanted.size() && s == wanted[next])
+            ++next;
+    return next == wanted.size();
+}
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& s : items)
+        out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+double TimeOf(const json* e) {
+    return e ? (*e)["t"].get<double>() : -1;
+}
+
+// --- the Quenby stage ----------------------------------------------------------------------
+
+const std::string kTools = "Canvas/ItemsHolder/Tray/Tools";
+const std::string kMarks = "Canvas/ItemsHolder/Tray/DoneMarks/";
+const std::string kGroups = "Canvas/PatientArea/Injuries/Groups/";
+const std::string kBadges = "Canvas/Popups/BadgesPopup";
+const std::string kPatient = "Canvas/PatientArea/CharacterHolder/Patient0/Body";
+
+class QuenbyPlaythrough : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _run =
+            new ProgramRun(PlayScript("Scenes/Quenby/MainStage", "QuenbyStagePlaythrough.txt", 90));
+    }
+    static void TearDownTestSuite() {
+        delete _run;
+        _run = nullptr;
+    }
+    const ProgramRun& R() const { return *_run; }
+
+private:
+    static inline ProgramRun* _run = nullptr;
+};
+
+TEST_F(QuenbyPlaythrough, RunsTheWholeScriptWithoutAWarning) {
+    ASSERT_EQ(R().status, 0) << R().err;
+    ASSERT_FALSE(R().trace.empty());
+    EXPECT_EQ(R().trace.front()["ev"], "scene");
+    EXPECT_EQ(R().trace.front()["path"], "Scenes/Quenby/MainStage");
+    for (const json* e :
+         Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
+        ADD_FAILURE() << e->dump();
+    EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 3u);
+}
+
+TEST_F(QuenbyPlaythrough, EachToolOfPhaseZeroHealsWithItsSoundsAndIsMarkedDone) {
+    std::vector<std::string> sounds = SoundStarts(R());
+    EXPECT_TRUE(InOrder(
+        sounds, {"loop EyeDrops", "once SmallParticle", "loop EyeDrops", "once SmallParticle",
+                 "once IceMelting", "once SmallParticle", "once CottonWool", "once SmallParticle",
+                 "once CottonWool", "once SmallParticle", "once PopupArrive", "once BadgeEarned",
+                 "once PopupDepart"}))
+        << Join(sounds);
+
+    // The drops' loop stops before the heal's one-shot, in the same frame.
+    const json* heal = nullptr;
+    for (const json& e : R().trace)
+        if (e["ev"] == "sound" && e["clip"] == "SmallParticle") {
+            heal = &e;
+            break;
+        }
+    ASSERT_TRUE(heal);
+    auto stop = std::find_if(R().trace.begin(), R().trace.end(),
+                             [](const json& e) { return e["ev"] == "sound" && e["op"] == "stop"; });
+    ASSERT_NE(stop, R().trace.end());
+    EXPECT_LE((*stop)["frame"].get<int>(), (*heal)["frame"].get<int>());
+
+    // Each healed injury goes a second after its particles; the marks pop in tool order, and
+    // all four before the badges popup opens.
+    for (const char* injury : {"RedEyeLeft", "RedEyeRight", "Bump", "Dirt", "Dust"})
+        EXPECT_TRUE(Select(R(),
+                           [&](const json& e) {
+                               return e["ev"] == "destroy" &&
+                                      e["object"] == kGroups + "Group1/" + injury;
+                           })
+                        .size() == 1)
+            << injury;
+    double opened = TimeOf(First(R(), "param", kBadges, "name", "IsOpen"));
+    double last = 0;
+    for (const char* tool : {"EyeDrops", "Ice", "Towel", "TweezersWithCottonWool"}) {
+        Events done = Anims(R(), kMarks + tool + "Done");
+        ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"}) << tool;
+        double t = TimeOf(done.front());
+        EXPECT_GT(t, last) << tool;
+        EXPECT_LE(t, opened + 1e-6) << tool;
+        last = t;
+    }
+}
+
+TEST_F(QuenbyPlaythrough, TheFourthOperationOpensTheBadgesAndBadgeZeroIsAwarded) {
+    double opened = TimeOf(First(R(), "param", kBadges, "name", "IsOpen"));
+    double fourth = TimeOf(Anims(R(), kMarks + "TweezersWithCottonWoolDone").front());
+    ASSERT_GT(opened, 0);
+    EXPECT_NEAR(opened, fourth, kFrame / 2) << "the popup opens as the last tool is counted";
+
+    // The medal springs up 1 s later and the sound follows after another second.
+    const json* sparkles =
+        First(R(), "active", kBadges + "/Frame/Badges/Badge0/Sparkles", "value", true);
+    EXPECT_NEAR(TimeOf(sparkles), opened + 1, kFrame * 1.5);
+    EXPECT_EQ(States(Anims(R(), kBadges + "/Frame/Badges/Badge0")),
+              std::vector<std::string>{"Shine"});
+    const json* earned = nullptr;
+    for (const json& e : R().trace)
+        if (e["ev"] == "sound" && e["clip"] == "BadgeEarned")
+            earned = &e;
+    EXPECT_NEAR(TimeOf(earned), opened + 2, kFrame * 1.5);
+    for (int i = 1; i < 7; ++i)
+        EXPECT_TRUE(Anims(R(), kBadges + "/Frame/Badges/Badge" + std::to_string(i)).empty()) << i;
+
+    // The phase waits for the player: "Counter" moves only with the continue tap.
+    const json* counter = First(R(), "param", kTools, "name", "Counter");
+    EXPECT_GT(TimeOf(counter), TimeOf(earned));
+    EXPECT_EQ(TimeOf(counter), TimeOf(First(R(), "param", kBadges, "value", 0)));
+}
+
+TEST_F(QuenbyPlaythrough, ContinueAndTheKeyWalkThePhasesThroughTrayPagesPatientAndInjuries) {
+    Events counter = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+    });
+    ASSERT_EQ(counter.size(), 7u);
+    std::map<int, double> entered;  // phase -> time "Counter" took it
+    for (size_t i = 0; i < counter.size(); ++i) {
+        EXPECT_EQ((*counter[i])["value"], static_cast<int>(i) + 1);
+        entered[static_cast<int>(i) + 1] = TimeOf(counter[i]);
+    }
+    EXPECT_EQ(
+        States(Anims(R(), kTools)),
+        (std::vector<std::string>{"Page1", "Page2", "Page3", "Page4", "Page5", "Page6", "Page7"}));
+    EXPECT_EQ(States(Anims(R(), kPatient)),
+              (std::vector<std::string>{"CharacterEZoom1", "CharacterEZoom2",
+                                        "CharacterEZoom2Reverse", "CharacterENormalIdle"}));
+    EXPECT_EQ(
+        States(Anims(R(), "Canvas/PatientArea/CharacterHolder")),
+        (std::vector<std::string>{"CharacterZoomAnimation", "CharacterZoomAnimationReverse"}));
+
+    // What entering each phase does, 0.5 s after "Counter" changed (the groups 1.3 s later).
+    struct Expect {
+        int phase;
+        std::string ev, object, field;
+        json value;
+        double after;
+    };
+    const Expect table[] = {
+        {1, "active", kGroups + "Group1", "value", false, 0.5},
+        {1, "active", kGroups + "Group2", "value", true, 1.8},
+        {1, "anim", kPatient, "state", "CharacterEZoom2", 0.5},
+        {3, "active", kGroups + "Group2", "value", false, 0.5},
+        {3, "active", kGroups + "Group3", "value", true, 1.8},
+        {4, "param", "Canvas/Popups/ColorTestPopup", "value", 1, 0.5},
+        {6, "param", "Canvas/Popups/ColorNumbersPopup", "value", 1, 0.5},
+        {6, "anim", "Canvas/PatientArea/CharacterHolder", "state", "CharacterZoomAnimationReverse",
+         0.5},
+        {7, "active", "Canvas/NextPatientButton", "value", true, 0.5},
+    };
+    for (const Expect& x : table) {
+        const json* e = First(R(), x.ev, x.object, x.field, x.value);
+        ASSERT_TRUE(e) << x.object << " " << x.value;
+        EXPECT_NEAR(TimeOf(e), entered[x.phase] + x.after, kFrame * 1.5) << x.object;
+    }
+    // Each phase change hides the done marks of the last one.
+    EXPECT_EQ(TimeOf(First(R(), "active", kMarks + "EyeDropsDone", "value", false)), entered[1]);
+}
+
+TEST_F(QuenbyPlaythrough, TheSyringeInjectsEachSpotWhileTheStageIsLockedAndCountsOnce) {
+    double last = 0;
+    for (const char* spot : {"InjectionSpotLeft", "InjectionSpotRight"}) {
+        const std::string path = kGroups + "Group2/" + spot;
+        Events inject = Anims(R(), path + "/Picture");
+        ASSERT_EQ(States(inject), std::vector<std::string>{"InjectionPlaceActive"}) << spot;
+        double start = TimeOf(inject.front());
+        EXPECT_GT(start, last);
+        EXPECT_NEAR(TimeOf(First(R(), "active", path, "value", false)), start + 4.3, kFrame * 1.5)
+            << spot;
+        last = start;
+    }
+    Events done = Anims(R(), kMarks + "SyringeDone");
+    ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"});
+    EXPECT_GT(TimeOf(done.front()), last + 4.3);
+    // The settings are away for each whole injection.
+    Events settings = Select(R(), [](const json& e) {
+        return e["ev"] == "active" && e["object"] == "Canvas/SettingsHolder";
+    });
+    ASSERT_EQ(settings.size(), 4u);
+    for (size_t i = 0; i < settings.size(); ++i)
+        EXPECT_EQ((*settings[i])["value"], i % 2 == 1);
+    EXPECT_NEAR(TimeOf(settings[1]) - TimeOf(settings[0]), 4.3, kFrame * 1.5);
+}
+
+#ifdef CLINIC_CONTENT_PICTURES
+
+// A screenshot read back, sampled in world units (canvas units, origin at the screen centre).
+class Shot {
+public:
+    explicit Shot(const fs::path& file) {
+        if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
+            _surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Shot() {
+        if (_surface)
+            SDL_FreeSurface(_surface);
+    }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    bool Ok() const { return _surface && _surface->w == kWidth && _surface->h == kHeight; }
+
+    // Of the pixels in the world box, the share within `tolerance` of the colour in every channel.
+    double Share(float x0, float y0, float x1, float y1, uint32_t rgb, int tolerance = 40) const {
+        int total = 0, near = 0;
+        ForEach(x0, y0, x1, y1, [&](int r, int g, int b) {
+            ++total;
+            near += std::abs(r - static_cast<int>(rgb >> 16 & 0xFF)) <= tolerance &&
+                    std::abs(g - static_cast<int>(rgb >> 8 & 0xFF)) <= tolerance &&
+                    std::abs(b - static_cast<int>(rgb & 0xFF)) <= tolerance;
+        });
+        return total ? static_cast<double>(near) / total : 0;
+    }
+    double Brightness(float x0, float y0, float x1, float y1) const {
+        double sum = 0;
+        int total = 0;
+        ForEach(x0, y0, x1, y1, [&](int r, int g, int b) {
+            sum += 0.299 * r + 0.587 * g + 0.114 * b;
+            ++total;
+        });
+        return total ? sum / total : 0;
+    }
+
+private:
+    template <class F>
+    void ForEach(float x0, float y0, float x1, float y1, F visit) const {
+        const float k = 1400.0f / kHeight;  // canvas units per pixel
+        int px0 = static_cast<int>(x0 / k + kWidth / 2.0f),
+            px1 = static_cast<int>(x1 / k + kWidth / 2.0f);
+        int py0 = static_cast<int>(kHeight / 2.0f - y1 / k),
+            py1 = static_cast<int>(kHeight / 2.0f - y0 / k);
+        const auto* pixels = static_cast<const uint32_t*>(_surface->pixels);
+        for (int y = std::max(py0, 0); y < std::min(py1, kHeight); ++y)
+            for (int x = std::max(px0, 0); x < std::min(px1, kWidth); ++x) {
+                uint32_t p = pixels[y * (_surface->pitch / 4) + x];
+                visit(static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                      static_cast<int>(p & 0xFF));
+            }
+    }
+
+    SDL_Surface* _surface = nullptr;
+};
+
+constexpr uint32_t kSkyBlue = 0x4FB3FF, kSunshine = 0xFFC93C, kSkin0 = 0xFFD9B8;
+
+TEST_F(QuenbyPlaythrough, TheOpeningShowsThePatientTheZoomButtonAndTheClosedTray) {
+    Shot shot(R().folder / "opening.png");
+    ASSERT_TRUE(shot.Ok());
+    // The zoom button's blue disc, patient 0's face between her eyes and mouth, the tray's lid.
+    EXPECT_GT(shot.Share(160, -180, 300, -40, kSkyBlue), 0.3);
+    EXPECT_GT(shot.Share(-260, -300, -140, -250, kSkin0, 24), 0.6);
+    EXPECT_GT(shot.Share(560, 150, 840, 450, 0xB0E6D6, 30), 0.5);
+}
+
+TEST_F(QuenbyPlaythrough, TheBadgesPopupShowsBadgeZeroEarnedOverADimmedStage) {
+    Shot badge(R().folder / "badge.png"), opening(R().folder / "opening.png");
+    ASSERT_TRUE(badge.Ok() && opening.Ok());
+    // Badge 0 in full sunshine; badge 1 still grey.
+    EXPECT_GT(badge.Share(-470, 90, -310, 260, kSunshine), 0.15);
+    EXPECT_LT(badge.Share(-210, 90, -50, 260, kSunshine), 0.02);
+    // The wall beside the popup is darker than in the opening.
+    EXPECT_LT(badge.Brightness(-1200, 300, -700, 600),
+              0.75 * opening.Brightness(-1200, 300, -700, 600));
+}
+
+#endif  // CLINIC_CONTENT_PICTURES
+
+// --- the Tavrel stage and the scene check --------------------------------------------------
+
+TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
+    ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt", 10);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Select(run, [](const json& e) {
+                    return e["ev"] == "log" && e["level"] != "info";
+                }).empty());
+    EXPECT_EQ(States(Anims(run, "Canvas/Tray/Pages")),
+              (std::vector<std::string>{"Phase1To2", "Phase2To3", "Phase3To2", "Phase2To1"}));
+    EXPECT_EQ(States(Anims(run, "Canvas/Hand")),
+              (std::vector<std::string>{"FrontToBackTurn", "BackToFrontTurn"}));
+    // The hand ends on its front, the first page shown, only the next button left.
+    auto lastValue = [&](const std::string& object) {
+        json value;
+        for (const json* e : Select(
+                 run, [&](const json& e) { return e["ev"] == "active" && e["object"] == object; }))
+            value = (*e)["value"];
+        return value;
+    };
+    EXPECT_EQ(lastValue("Canvas/Hand/Front"), true);
+    EXPECT_EQ(lastValue("Canvas/Hand/Back"), false);
+    EXPECT_EQ(lastValue("Canvas/Tray/Pages/Page1"), true);
+    EXPECT_EQ(lastValue("Canvas/TopMenu/PreviousButton"), false);
+    EXPECT_EQ(lastValue("Canvas/TopMenu/NextButton"), true);
+}
+
+TEST(SceneCheck, BothTreatmentScenesAndEveryAssetPassTheCheck) {
+    ProgramRun run = Play("check", "--check");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(ReadFile(run.folder / "out.txt").find(" 0 problem(s)"), std::string::npos);
+}
+
+}  // namespace
