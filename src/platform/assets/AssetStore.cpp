@@ -106,6 +106,7 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
         height = static_cast<float>(be32(20));
         return width > 0 && height > 0;
     }
+    in.clear();  // a file shorter than the header read hit its end
     in.seekg(0);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::smatch m;
