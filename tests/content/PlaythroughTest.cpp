@@ -180,6 +180,14 @@ TEST_F(QuenbyPlaythrough, RunsTheWholeScriptWithoutAWarning) {
          Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
         ADD_FAILURE() << e->dump();
     EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 3u);
+
+    // The patient blinks every 4 s for the whole run, the phase that holds her still included.
+    Events closed = Select(R(), [](const json& e) {
+        return e["ev"] == "active" && e["object"] == kPatient + "/Blink/Lids" && e["value"] == true;
+    });
+    ASSERT_GT(closed.size(), 10u);
+    for (size_t i = 1; i < closed.size(); ++i)
+        EXPECT_NEAR(TimeOf(closed[i]) - TimeOf(closed[i - 1]), 4, kFrame * 1.5);
 }
 
 TEST_F(QuenbyPlaythrough, EachToolOfPhaseZeroHealsWithItsSoundsAndIsMarkedDone) {
