@@ -20,6 +20,8 @@ namespace App {
 namespace {
 
 constexpr const char* kSceneIndex = "scenes/index.json";
+// The long-lived services every scene carries.
+constexpr const char* kServicesTemplate = "templates/Services.json";
 
 void Report(const std::string& line) {
     std::fprintf(stderr, "clinic: %s\n", line.c_str());
@@ -238,9 +240,25 @@ int Application::Play(int index) {
         Report("no window could be opened (use --headless to run without one)");
         return kSceneError;
     }
+    // --game and --patient are set as the menus would set them: on the long-lived services, which
+    // come up first, before the start scene (whose own copies then stand down).
+    bool selected = false;
+    if ((_options.game || _options.patient) && !_assets->Resolve(kServicesTemplate).empty()) {
+        Platform::Scene& boot = _world->NewEmptyScene("Scenes/Start");
+        Platform::SceneLoader loader(_registry, *_assets);
+        std::vector<std::string> errors;
+        if (!loader.LoadText(boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
+                             "start", errors))
+            for (const std::string& e : errors)
+                Report(e);
+        _world->FlushBirths();
+        ApplyStartSelection();
+        selected = true;
+    }
     if (!Load(index))
         return kSceneError;
-    ApplyStartSelection();
+    if (!selected)
+        ApplyStartSelection();  // a start scene of its own, without the shared template
 
     if (_script)
         _script->SetScreenshotHandler([&](const std::string& file) { return desktop.Screenshot(file); });

@@ -91,3 +91,22 @@ TEST(DemoScene, TheValidatorPassesTheGameAndFailsABrokenLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// --patient picks the template the Quenby stage places, as the patient selection would: the
+// hair at the top of the head is the chosen patient's (patient 2 fair, patient 3 auburn).
+TEST(StartSelection, PatientFlagPlacesThatPatient) {
+    const std::pair<int, SDL_Color> cases[] = {{2, {0xE0, 0xA4, 0x40, 0xFF}}, {3, {0xB5, 0x46, 0x2F, 0xFF}}};
+    for (const auto& [patient, hair] : cases) {
+        std::string script = TestFile(".script"), shot = TestFile(".png");
+        WriteFile(script, "wait 2.5\nscreenshot " + shot + "\n");
+        Result r = Clinic("--headless --size 1280x720 --scene Scenes/Quenby/MainStage --game Quenby --patient " +
+                              std::to_string(patient) + " --seconds 3 --script " + script,
+                          CLINIC_ASSET_ROOTS);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(CountNear(shot, 530, 335, 12, hair), 200) << "patient " << patient;
+    }
+}
+
+}  // namespace
