@@ -21,6 +21,7 @@
 #include "platform/core/Particles.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Ui.h"
+#include "stage/PopupSlot.h"
 
 namespace Tavrel::MainStage {
 
@@ -58,8 +59,8 @@ private:
     AnimatorRef _clockTimerAnimator;
     ButtonRef _nextPhaseButton;
     ButtonRef _previousPhaseButton;
-    PanelRef _currentlyOpenPopup;
-    Platform::Vec2 _initialPopupPosition{};
+    // The popup opened last and where it rested before (_currentlyOpenPopup, _initialPopupPosition).
+    Common::MainStage::PopupSlot _popups{"Tavrel MainStageManager"};
     AnimatorRef _phasesAnimator;
     static const int IsOpen;
 
@@ -100,7 +101,7 @@ public:
 
     int CurrentPhase() const { return _currentPhase; }
     int OperationsInPhaseFinished() const { return _operationsInPhaseFinished; }
-    Platform::PanelGroup* CurrentlyOpenPopup() const { return _currentlyOpenPopup.Get(); }
+    Platform::PanelGroup* CurrentlyOpenPopup() const { return _popups.Current(); }
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // The public operations by name. "OpenPopup" takes the popup object; "ClosePopup" takes the

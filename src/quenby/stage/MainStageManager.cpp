@@ -263,45 +263,9 @@ void MainStageManager::GoToNextPatient() {
 // ---------------------------------------------------------------------------------------------
 // Popups
 
-void MainStageManager::OpenPopup(PanelGroup* popup) {
-    if (!popup) {
-        Platform::Log::Warning("MainStageManager: OpenPopup without a popup");
-        return;
-    }
-    PlaySound("PopupArrive");
-    SceneObject& object = popup->Object();
-    _initialPopupPosition = object.AnchoredPosition();
-    if (auto* animator = object.GetComponent<AnimationController>())
-        animator->SetBool(IsOpen, true);
-    else
-        Platform::Log::Warning("popup \"" + object.Path() + "\" has no AnimationController");
-    popup->alpha = 1;
-    popup->interactable = true;
-    popup->blocksInput = true;
-    object.SetAnchoredPosition({0, 0});
-    _currentlyOpenPopup = popup;
-}
+void MainStageManager::OpenPopup(PanelGroup* popup) { _popups.Open(popup); }
 
-void MainStageManager::ClosePopup(PanelGroup* popup) {
-    if (!popup)
-        popup = _currentlyOpenPopup.Get();
-    if (!popup)
-        return;
-    PlaySound("PopupDepart");
-    SceneObject& object = popup->Object();
-    if (auto* animator = object.GetComponent<AnimationController>())
-        animator->SetBool(IsOpen, false);
-    else
-        Platform::Log::Warning("popup \"" + object.Path() + "\" has no AnimationController");
-    // The alpha is left to the closing animation.
-    popup->interactable = false;
-    popup->blocksInput = false;
-    object.SetAnchoredPosition(_initialPopupPosition);
-    _currentlyOpenPopup = nullptr;
-    if (Platform::ParticleEffect* particles = successParticleHolder.Get();
-        particles && particles->IsPlaying())
-        particles->Stop();
-}
+void MainStageManager::ClosePopup(PanelGroup* popup) { _popups.Close(popup, successParticleHolder.Get()); }
 
 PanelGroup* MainStageManager::PopupOf(const ObjectRef& object) {
     return object ? object->GetComponent<PanelGroup>() : nullptr;

@@ -17,6 +17,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Particles.h"
 #include "platform/core/Ui.h"
+#include "stage/PopupSlot.h"
 #include "quenby/stage/InjuriesManager.h"
 
 namespace Quenby::MainStage {
@@ -89,8 +90,8 @@ public:
     Platform::Ref<Platform::ParticleEffect> successParticleHolder;
 
 private:
-    PanelRef _currentlyOpenPopup;
-    Platform::Vec2 _initialPopupPosition{};
+    // The popup opened last and where it rested before (_currentlyOpenPopup, _initialPopupPosition).
+    Common::MainStage::PopupSlot _popups{"MainStageManager"};
     AnimatorRef _clockTimerAnimator;
     int _currentPhase = 0;
     int _operationsInPhaseFinished = 0;
@@ -138,7 +139,7 @@ public:
 
     int CurrentPhase() const { return _currentPhase; }
     int OperationsInPhaseFinished() const { return _operationsInPhaseFinished; }
-    Platform::PanelGroup* CurrentlyOpenPopup() const { return _currentlyOpenPopup.Get(); }
+    Platform::PanelGroup* CurrentlyOpenPopup() const { return _popups.Current(); }
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // The public operations by name. "OpenPopup" takes the popup object; "ClosePopup" takes the
