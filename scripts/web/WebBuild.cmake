@@ -13,12 +13,12 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "scripts/web/WebBuild.cmake is for the browser build (cmake --preset web)")
 endif()
 
-set(CLINIC_WEB_DEPS "${PROJECT_SOURCE_DIR}/.web-deps/prefix" CACHE PATH
+set(CLINIC_WEB_PREFIX "${PROJECT_SOURCE_DIR}/.web-deps/prefix" CACHE PATH
     "The libraries built for the browser by scripts/web/deps.sh")
-if(NOT EXISTS "${CLINIC_WEB_DEPS}/.stamp")
-  message(FATAL_ERROR "no browser libraries in ${CLINIC_WEB_DEPS}: run bash scripts/web/deps.sh")
+if(NOT EXISTS "${CLINIC_WEB_PREFIX}/.stamp")
+  message(FATAL_ERROR "no browser libraries in ${CLINIC_WEB_PREFIX}: run bash scripts/web/deps.sh")
 endif()
-set(ENV{PKG_CONFIG_LIBDIR} "${CLINIC_WEB_DEPS}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR} "${CLINIC_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
 set(_clinic_web_dir "${CMAKE_CURRENT_LIST_DIR}")
@@ -56,6 +56,13 @@ endfunction()
 
 # Runs at the end of the top-level CMakeLists, when every target exists.
 function(_clinic_web_finish)
+  # emscripten compiles C++ without exception catching unless asked. The scene loader catches
+  # the JSON parser's errors to report them (file, line, column), so it keeps catching here; the
+  # rest of the code never catches, and stays without the cost. Every program links the runtime
+  # that catching needs.
+  if(TARGET platform_assets)
+    target_compile_options(platform_assets PRIVATE -fexceptions)
+  endif()
   set(_folders "${PROJECT_SOURCE_DIR}")
   while(_folders)
     list(POP_FRONT _folders _folder)
@@ -67,8 +74,10 @@ function(_clinic_web_finish)
       endif()
       if(_target STREQUAL "clinic")
         _clinic_web_page(${_target})
+        target_link_options(${_target} PRIVATE -fexceptions)
       else()
-        target_link_options(${_target} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+        target_link_options(${_target} PRIVATE -fexceptions -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+                                                  -sEXIT_RUNTIME=1)
       endif()
     endforeach()
     get_property(_below DIRECTORY "${_folder}" PROPERTY SUBDIRECTORIES)

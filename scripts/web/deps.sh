@@ -6,27 +6,22 @@
 # a private list of source indexes kept in .web-deps/apt, so the system's apt set-up is not
 # touched and no root is needed here.
 #
-# Cached: a second run only checks the stamp (a hash of this script and of scripts/web/sdl2) and
-# exits. CLINIC_WEB_DEPS chooses another folder; --force rebuilds.
+# Cached twice: a second run in the same tree only checks the stamp (a hash of this script, of
+# scripts/web/sdl2 and of the emscripten version) and exits; a fresh clone on a machine that
+# built them before unpacks the machine's copy (in ~/.cache/clinic-web) in a second. The prefix
+# is relocatable. CLINIC_WEB_DEPS chooses another folder than .web-deps, CLINIC_WEB_CACHE another
+# machine cache; --force rebuilds.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 DEPS="${CLINIC_WEB_DEPS:-$ROOT/.web-deps}"
 PREFIX="$DEPS/prefix"
+CACHE="${CLINIC_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/clinic-web}"
 SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype)
 TOOLCHAIN=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 JOBS="$(nproc)"
 # emcc's JavaScript tools load Debian's node modules (acorn) from here.
 export NODE_PATH=/usr/share/nodejs
-
-Fingerprint() {
-    cat "${BASH_SOURCE[0]}" "$ROOT"/scripts/web/sdl2/* | sha256sum | cut -c1-16
-}
-
-if [ "${1:-}" != --force ] && [ -f "$PREFIX/.stamp" ] && [ "$(cat "$PREFIX/.stamp")" = "$(Fingerprint)" ]; then
-    echo "web dependencies: up to date in $PREFIX"
-    exit 0
-fi
 
 for tool in emcc cmake node apt-get tar; do
     if ! command -v "$tool" >/dev/null; then
@@ -34,8 +29,28 @@ for tool in emcc cmake node apt-get tar; do
         exit 1
     fi
 done
-if [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
-    echo "web dependencies: /usr/src/googletest is missing (package libgtest-dev)" >&2
+
+Fingerprint() {
+    { cat "${BASH_SOURCE[0]}" "$ROOT"/scripts/web/sdl2/*; emcc --version | head -n 1; } | sha256sum | cut -c1-16
+}
+FINGERPRINT="$(Fingerprint)"
+ARCHIVE="$CACHE/prefix-$FINGERPRINT.tar.gz"
+
+if [ "${1:-}" != --force ]; then
+    if [ -f "$PREFIX/.stamp" ] && [ "$(cat "$PREFIX/.stamp")" = "$FINGERPRINT" ]; then
+        echo "web dependencies: up to date in $PREFIX"
+        exit 0
+    fi
+    if [ -f "$ARCHIVE" ]; then
+        rm -rf "$PREFIX"
+        mkdir -p "$PREFIX"
+        tar -xzf "$ARCHIVE" -C "$PREFIX"
+        echo "web dependencies: unpacked into $PREFIX from $ARCHIVE"
+        exit 0
+    fi
+fi
+if [ ! -f /usr/src/googletest/CMakeLists.txt ] || [ ! -d /usr/include/nlohmann ]; then
+    echo "web dependencies: libgtest-dev and nlohmann-json3-dev are needed (scripts/packages.txt)" >&2
     exit 1
 fi
 
@@ -63,24 +78,22 @@ FetchSources() {
 # The unpacked upstream tree of a source package (its .orig tarball; Debian's own patches are
 # packaging fixes the browser build does not need).
 Unpack() {
-    local package="$1" tarball
-    tarball="$(ls "$DEPS/sources/${package}_"*.orig.tar.* 2>/dev/null | grep -v -e '\.asc$' -e '\.orig-' | head -n 1)"
-    mkdir -p "$DEPS/src"
-    local top
+    local package="$1" tarball top
+    tarball="$(ls "$DEPS/sources/${package}_"*.orig.tar.* | grep -v -e '\.asc$' -e '\.orig-' | head -n 1)"
     top="$(tar -tf "$tarball" | head -n 1 | cut -d/ -f1)"
+    mkdir -p "$DEPS/src"
     if [ ! -d "$DEPS/src/$top" ]; then
         tar -xf "$tarball" -C "$DEPS/src"
     fi
     echo "$DEPS/src/$top"
 }
 
-# Configures, builds and installs one CMake project into the prefix with emscripten.
+# Configures, builds and installs one CMake project into the prefix with emscripten; the log
+# goes to .web-deps/build/NAME.log.
 Build() {
     local name="$1" source="$2"
     shift 2
-    echo "web dependencies: building $name"
     local log="$DEPS/build/$name.log"
-    mkdir -p "$DEPS/build"
     if ! { cmake -S "$source" -B "$DEPS/build/$name" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
                -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" -DCMAKE_BUILD_TYPE=Release \
                -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
@@ -89,49 +102,79 @@ Build() {
            cmake --install "$DEPS/build/$name"; } >"$log" 2>&1; then
         tail -n 30 "$log" >&2
         echo "web dependencies: building $name failed (whole log: $log)" >&2
-        exit 1
+        return 1
     fi
+    echo "web dependencies: built $name"
+}
+
+# Runs the named builds at the same time; fails if any failed.
+Together() {
+    local pids=() failed=0
+    for step in "$@"; do
+        $step &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    return "$failed"
+}
+
+BuildSdl2() { Build SDL2 "$ROOT/scripts/web/sdl2" -DSDL2_SOURCE="$SDL2_SOURCE"; }
+BuildFreetype() {
+    Build freetype "$FREETYPE_SOURCE" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+BuildGoogleTest() { Build googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON; }
+BuildImage() {
+    Build SDL2_image "$IMAGE_SOURCE" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
+        -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON \
+        -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
+        -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
+        -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+}
+BuildTtf() { Build SDL2_ttf "$TTF_SOURCE" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF; }
+BuildMixer() {
+    Build SDL2_mixer "$MIXER_SOURCE" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+        -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
+        -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
 }
 
 started=$SECONDS
-missing=0
 for package in "${SOURCES[@]}"; do
-    ls "$DEPS/sources/${package}_"*.dsc >/dev/null 2>&1 || missing=1
+    if ! ls "$DEPS/sources/${package}_"*.dsc >/dev/null 2>&1; then
+        FetchSources
+        break
+    fi
 done
-if [ "$missing" = 1 ]; then
-    FetchSources
-fi
+SDL2_SOURCE="$(Unpack libsdl2)"
+FREETYPE_SOURCE="$(Unpack freetype)"
+IMAGE_SOURCE="$(Unpack libsdl2-image)"
+TTF_SOURCE="$(Unpack libsdl2-ttf)"
+MIXER_SOURCE="$(Unpack libsdl2-mixer)"
 
 rm -rf "$PREFIX" "$DEPS/build"
-Build SDL2 "$ROOT/scripts/web/sdl2" -DSDL2_SOURCE="$(Unpack libsdl2)"
-Build freetype "$(Unpack freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-Build SDL2_image "$(Unpack libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
-    -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON \
-    -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
-    -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
-    -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+mkdir -p "$DEPS/build"
+# SDL2_ttf needs freetype, and the three SDL libraries need SDL2.
+Together BuildSdl2 BuildFreetype BuildGoogleTest
+Together BuildImage BuildTtf BuildMixer
 # With the stb backend PNG needs no libpng, but the installed config still looks for one.
 sed -i -e 's/^if(SDL2IMAGE_\(JPG\|PNG\) AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_\1 AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
     "$PREFIX/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
-Build SDL2_ttf "$(Unpack libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-Build SDL2_mixer "$(Unpack libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
-    -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
-    -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
+
 # pkg-config files as the desktop's -dev packages have them, so that the same pkg_check_modules
 # finds these (the libraries' own builds write them only for shared libraries). Static: the
 # dependencies go in Libs. The SDL link flags come through a response file because CMake would
 # mangle their '$'; they keep emscripten's audio resume and dynCall helpers that SDL's JavaScript
-# calls.
+# calls. Every prefix is ${pcfiledir}-relative, so the folder can move.
 cat >"$PREFIX/lib/sdl2-link.rsp" <<'FLAGS'
 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall
 FLAGS
-sed -i "s|^Libs: .*|& @$PREFIX/lib/sdl2-link.rsp|" "$PREFIX/lib/pkgconfig/sdl2.pc"
 WritePc() {
     local name="$1" version="$2" libs="$3"
     cat >"$PREFIX/lib/pkgconfig/$name.pc" <<PC
-prefix=$PREFIX
+prefix=\${pcfiledir}/../..
 libdir=\${prefix}/lib
 includedir=\${prefix}/include
 
@@ -147,11 +190,17 @@ Version() { sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$PREFIX/lib/cmake/$
 WritePc SDL2_image "$(Version SDL2_image)" "-lSDL2_image"
 WritePc SDL2_ttf "$(Version SDL2_ttf)" "-lSDL2_ttf -lfreetype"
 WritePc SDL2_mixer "$(Version SDL2_mixer)" "-lSDL2_mixer"
-Build googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+sed -i -e "s|$PREFIX|\${pcfiledir}/../..|g" -e 's|^Libs: .*-lSDL2$|& @${libdir}/sdl2-link.rsp|' \
+    "$PREFIX"/lib/pkgconfig/*.pc
+
 # Header-only: the same headers and package config as the desktop build, under the prefix.
 mkdir -p "$PREFIX/include" "$PREFIX/share/cmake"
 cp -r /usr/include/nlohmann "$PREFIX/include/"
 cp -r /usr/share/cmake/nlohmann_json "$PREFIX/share/cmake/"
 
-Fingerprint >"$PREFIX/.stamp"
-echo "web dependencies: built in $PREFIX in $((SECONDS - started)) s"
+echo "$FINGERPRINT" >"$PREFIX/.stamp"
+# The machine's copy, written whole before it is named.
+mkdir -p "$CACHE"
+tar -czf "$ARCHIVE.partial" -C "$PREFIX" .
+mv "$ARCHIVE.partial" "$ARCHIVE"
+echo "web dependencies: built in $PREFIX in $((SECONDS - started)) s (machine copy: $ARCHIVE)"

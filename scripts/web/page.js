@@ -5,8 +5,9 @@
 // $XDG_DATA_HOME/clinic/prefs.txt, in the same format (FilePreferenceStore). The page restores
 // that file from the browser's localStorage before main runs and copies it back whenever the
 // program has replaced it: every write of the store ends in a rename onto the file, and the copy
-// is made inside that rename, so a write has reached the browser's storage when it returns. A
-// file the program sets aside as damaged is kept in storage under its new name as well.
+// is made inside that rename, so a write has reached the browser's storage when it returns. The
+// stored text is the file's bytes, one character each. A file the program sets aside as damaged
+// is kept in storage under its new name.
 //
 // Arguments. The page's query string becomes flags: clinic.html?scene=Scenes/Tavrel/MainStage&seed=3
 // runs `clinic --scene=Scenes/Tavrel/MainStage --seed=3`. A test driver may also set, before the
@@ -16,7 +17,8 @@
 // Reports, in window.clinicPage: state ("loading", "running", "exited" or "failed"),
 // exitStatus, firstFrame (milliseconds from navigation start to the first frame the program drew
 // reaching the screen), output (the program's printed lines), audioState() (the sound's
-// AudioContext state, "suspended" until the first touch or key) and readFile(path, encoding).
+// AudioContext state, "suspended" until the first touch or key), exists(path) and
+// readFile(path, "utf8" or "base64") on the program's file system.
 
 (function () {
   var kDataHome = '/userdata';
@@ -31,6 +33,9 @@
     audioState: function () {
       var sdl = Module['SDL2'];
       return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+    },
+    exists: function (path) {
+      return FS.analyzePath(path).exists;
     },
     readFile: function (path, encoding) {
       if (!FS.analyzePath(path).exists) return null;
@@ -77,11 +82,15 @@
     }
   }
 
+  // The file's bytes as they are, one character each, so that the stored text is the file.
   function Keep(path) {
     var storage = Storage();
     if (!storage) return;
     try {
-      storage.setItem(kStoragePrefix + path, FS.readFile(path, {encoding: 'utf8'}));
+      var bytes = FS.readFile(path);
+      var text = '';
+      for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
+      storage.setItem(kStoragePrefix + path, text);
     } catch (e) {
       console.warn('clinic: cannot keep ' + path + ' in the browser storage: ' + e);
     }
@@ -92,7 +101,11 @@
     FS.mkdirTree(PATH.dirname(kPrefsFile));
     var storage = Storage();
     var text = storage && storage.getItem(kStoragePrefix + kPrefsFile);
-    if (text !== null && text !== undefined) FS.writeFile(kPrefsFile, text);
+    if (text !== null && text !== undefined) {
+      var bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+      FS.writeFile(kPrefsFile, bytes);
+    }
 
     var rename = FS.rename;
     FS.rename = function (from, to) {

@@ -1,0 +1,194 @@
+// The browser build in headless Chromium: the Quenby opening played by a script given through the
+// page, compared with the desktop build playing the same script; a first touch and a mouse click
+// reaching the stage, the touch also starting the sound; the preference file kept in the
+// browser's storage. Run by scripts/web/test.sh (ctest: web_browser), which builds build/web.
+//
+// CLINIC_WEB_BUILD: the browser build's folder (default build/web); CLINIC_PROGRAM: the desktop
+// program to compare with (without it that comparison is skipped).
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { crc32 } from 'node:zlib';
+
+import { LaunchBrowser, OpenGame, ParseTrace } from '../../scripts/web/driver.mjs';
+import { ColourFraction, ComparePictures, DecodePng } from '../../scripts/web/png.mjs';
+import { Serve } from '../../scripts/web/serve.mjs';
+
+const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const kBuild = process.env.CLINIC_WEB_BUILD || path.join(kRoot, 'build', 'web');
+const kDesktop = process.env.CLINIC_PROGRAM || '';
+const kScript = fs.readFileSync(path.join(kRoot, 'tests', 'web', 'quenby_opening.txt'), 'utf8');
+const kViewport = { width: 1280, height: 720 };
+const kPrefsKey = 'clinic:/userdata/clinic/prefs.txt';
+
+let server, browser;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(kBuild, 'clinic.html')), `no browser build in ${kBuild}`);
+  server = await Serve(kBuild);
+  browser = await LaunchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Flags of every run: the same seed and size as the desktop's, and the trace.
+function RunArgs(trace, ...more) {
+  return ['--seed', '7', '--size', `${kViewport.width}x${kViewport.height}`, '--trace', trace, ...more];
+}
+const WebArgs = (...more) => RunArgs('/trace.jsonl', ...more);
+
+async function Finish(game) {
+  const { state, exitStatus, output } = await game.WaitForState(['exited', 'failed']);
+  assert.equal(state, 'exited', `the program stopped:\n${output.join('\n')}\n${game.console.join('\n')}`);
+  assert.equal(exitStatus, 0, output.join('\n'));
+  return ParseTrace(await game.ReadFile('/trace.jsonl'));
+}
+
+// The milestones of the opening, in order: [event, field, value] each.
+const kOpening = [
+  ['scene', 'path', 'Scenes/Quenby/MainStage'],
+  ['destroy', 'object', 'Canvas/CharacterZoomButton'],
+  ['anim', 'state', 'CharacterZoomAnimation'],
+  ['anim', 'state', 'ShowItems'],
+  ['destroy', 'object', 'Canvas/ItemsCoverImage'],
+  ['screenshot', 'file', 'opening.png'],
+  ['sound', 'clip', 'EyeDrops'],
+  ['destroy', 'object', 'Canvas/PatientArea/Injuries/Groups/Group1/RedEyeLeft'],
+  ['anim', 'state', 'ItemDoneAnimation'],
+  ['destroy', 'object', 'Canvas/PatientArea/Injuries/Groups/Group1/RedEyeRight'],
+];
+
+function AssertMilestones(trace, milestones, who) {
+  let at = 0;
+  for (const [ev, field, value] of milestones) {
+    const found = trace.findIndex((e, i) => i >= at && e.ev === ev && e[field] === value);
+    assert.ok(found >= 0, `${who}: no ${ev} ${field}=${value} after event ${at}`);
+    at = found + 1;
+  }
+}
+
+function Errors(trace) {
+  return trace.filter((e) => e.ev === 'log' && e.level === 'error').map((e) => e.text);
+}
+
+async function RunDesktop(folder) {
+  fs.writeFileSync(path.join(folder, 'opening.txt'), kScript);
+  await promisify(execFile)(kDesktop, ['--headless', ...RunArgs('trace.jsonl', '--seconds', '30', '--script', 'opening.txt')],
+                            { cwd: folder, timeout: 120000 });
+  return {
+    trace: ParseTrace(fs.readFileSync(path.join(folder, 'trace.jsonl'), 'utf8')),
+    picture: DecodePng(fs.readFileSync(path.join(folder, 'opening.png'))),
+  };
+}
+
+test('the Quenby opening plays from a script given through the page, as on the desktop', async (t) => {
+  const game = await OpenGame(browser, server.url, {
+    args: WebArgs('--seconds', '30', '--script', '/opening.txt'),
+    files: { '/opening.txt': kScript },
+  });
+  // The program's own screenshot (at "/", its working folder), then the page as it is then.
+  await game.WaitForFile('/opening.png');
+  const shown = DecodePng(await game.Screenshot());
+  const own = DecodePng(await game.ReadFile('/opening.png', true));
+  const trace = await Finish(game);
+  await game.Close();
+
+  AssertMilestones(trace, kOpening, 'browser');
+  assert.deepEqual(Errors(trace), []);
+  // The stage fills the page: the warm wall, the tray's mint and the patient's skin all show.
+  assert.ok(ColourFraction(shown, '#FFF4E0') > 0.05, 'little of the warm background shows');
+  assert.ok(ColourFraction(shown, '#7FD8BE', 32) > 0.01, 'the tray does not show');
+  assert.ok(ColourFraction(shown, '#FFD9B8', 24) > 0.02, 'the patient does not show');
+  // WebGL on the page and the software renderer of the program's screenshot draw the same.
+  const sameProgram = ComparePictures(shown, own);
+  assert.ok(sameProgram.closeFraction > 0.97, `page and program screenshot: ${JSON.stringify(sameProgram)}`);
+
+  await t.test('the desktop build plays and draws it the same', { skip: !kDesktop && 'no CLINIC_PROGRAM' }, async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-web-'));
+    try {
+      const desktop = await RunDesktop(folder);
+      AssertMilestones(desktop.trace, kOpening, 'desktop');
+      const alike = ComparePictures(shown, desktop.picture);
+      assert.ok(alike.closeFraction > 0.97, `page and desktop screenshot: ${JSON.stringify(alike)}`);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
+
+// The zoom button's place on the page, from its position in the scene file: canvas units from
+// the centre, y up, 1400 units to the page's height.
+function ZoomButtonOnPage() {
+  const scene = JSON.parse(fs.readFileSync(path.join(kRoot, 'assets', 'scenes', 'quenby', 'MainStage.json'), 'utf8'));
+  const find = (o) => (o.name === 'CharacterZoomButton' ? o : (o.children || []).map(find).find(Boolean));
+  const [x, y] = scene.objects.map(find).find(Boolean).position;
+  const scale = kViewport.height / 1400;
+  return { x: kViewport.width / 2 + x * scale, y: kViewport.height / 2 - y * scale };
+}
+
+for (const pointer of ['touch', 'mouse']) {
+  test(`a ${pointer} on the zoom button opens the stage${pointer === 'touch' ? ' and starts the sound' : ''}`, async () => {
+    const game = await OpenGame(browser, server.url, { args: WebArgs('--seconds', '4'), touch: pointer === 'touch' });
+    await game.WaitForFirstFrame();
+    if (pointer === 'touch') {
+      // Headless Chromium lets any page play sound; a phone's browser holds it back until the
+      // first touch, which is what the page waits for. So the test holds it back as they do.
+      await game.page.evaluate(() => Module.SDL2.audioContext.suspend());
+      assert.equal((await game.State()).audio, 'suspended');
+    }
+    const { x, y } = ZoomButtonOnPage();
+    if (pointer === 'touch') await game.page.touchscreen.tap(x, y);
+    else await game.page.mouse.click(x, y);
+    if (pointer === 'touch')
+      await game.page.waitForFunction(() => window.clinicPage.audioState() === 'running', null, { timeout: 5000 });
+    const trace = await Finish(game);
+    await game.Close();
+    AssertMilestones(trace, kOpening.slice(0, 4), pointer);
+    // One press and one release make one click, not two.
+    assert.equal(trace.filter((e) => e.ev === 'anim' && e.state === 'CharacterZoomAnimation').length, 1);
+  });
+}
+
+// A preference file as the desktop writes it (FilePreferenceStore's format).
+function PrefsFile(values) {
+  let text = 'clinic-prefs 1\n';
+  for (const key of Object.keys(values).sort()) text += `${key}\t${values[key]}\n`;
+  const crc = crc32(Buffer.from(text, 'latin1')).toString(16).padStart(8, '0');
+  return `${text}end ${Object.keys(values).length} ${crc}\n`;
+}
+
+test('the preference file comes from the browser storage as the desktop wrote it', async (t) => {
+  // Patients 2 and 3 unlocked: element kind 1 (32-bit integers), then 2 and 3, little-endian.
+  const unlocked = Buffer.from([1, 2, 0, 0, 0, 3, 0, 0, 0]).toString('base64');
+  const cases = [
+    { name: 'a good file is read and left as it is', file: PrefsFile({ QuenbyUnlockedCharacterIndexes: unlocked }), errors: [] },
+    { name: 'a damaged value reaches the game state as damaged',
+      file: PrefsFile({ QuenbyUnlockedCharacterIndexes: 'not base64!' }),
+      errors: ['Corrupt preference file for QuenbyUnlockedCharacterIndexes'] },
+    { name: 'a damaged file is set aside in the storage, not lost',
+      file: PrefsFile({ QuenbyUnlockedCharacterIndexes: unlocked }).replace('end 1', 'end 2'), setAside: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const game = await OpenGame(browser, server.url, { args: WebArgs('--seconds', '0.5'), storage: { [kPrefsKey]: c.file } });
+      const trace = await Finish(game);
+      const storage = await game.Storage();
+      await game.Close();
+      if (c.setAside) {
+        assert.equal(storage[kPrefsKey], undefined);
+        assert.equal(storage[`${kPrefsKey}.damaged-1`], c.file);
+        assert.ok(Errors(trace).some((e) => e.includes('prefs.txt.damaged-1')), Errors(trace).join('\n'));
+      } else {
+        assert.equal(storage[kPrefsKey], c.file);
+        assert.deepEqual(Errors(trace), c.errors);
+      }
+    });
+  }
+});
