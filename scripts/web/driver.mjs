@@ -31,7 +31,7 @@ export function FindChromium() {
 }
 
 export function ChromiumVersion(executable = FindChromium()) {
-  return execFileSync(executable, ['--version'], { encoding: 'utf8' }).trim();
+  return execFileSync(executable, ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
 }
 
 // Headless Chromium with WebGL on its software rasteriser and, as in a phone's browser, sound

@@ -15,8 +15,8 @@
 // and files written into the program's file system before it starts.
 //
 // Reports, in window.clinicPage: state ("loading", "running", "exited" or "failed"),
-// exitStatus, firstFrame (milliseconds from navigation start to the first frame the program drew
-// reaching the screen), output (the program's printed lines), audioState() (the sound's
+// exitStatus, started and firstFrame (milliseconds from navigation start to the program's start,
+// after the download, and to the first frame it drew reaching the screen), output (the program's printed lines), audioState() (the sound's
 // AudioContext state, "suspended" until the first touch or key), exists(path) and
 // readFile(path, "utf8" or "base64") on the program's file system.
 
@@ -28,6 +28,7 @@
   var page = {
     state: 'loading',
     exitStatus: null,
+    started: null,
     firstFrame: null,
     output: [],
     audioState: function () {
@@ -174,6 +175,7 @@
   // --- the run ---
   Module['preRun'] = (Module['preRun'] || []).concat([RestorePreferences, WriteRunFiles]);
   Module['onRuntimeInitialized'] = function () {
+    page.started = performance.now();
     SetState('running');
   };
   Module['onExit'] = function (status) {
