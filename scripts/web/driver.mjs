@@ -98,10 +98,15 @@ export class Game {
     return this.page.evaluate(() => window.clinicPage.firstFrame);
   }
 
-  // Waits for a file in the program's file system (its screenshot, say).
+  // Waits for a file in the program's file system (its screenshot, say); throws if the program
+  // ends first.
   async WaitForFile(file, timeout = 60000) {
-    await this.page.waitForFunction((f) => window.clinicPage && window.clinicPage.state !== 'loading' &&
-                                           window.clinicPage.exists(f), file, { timeout, polling: 20 });
+    await this.page.waitForFunction((f) => {
+      const page = window.clinicPage;
+      return page && (['exited', 'failed'].includes(page.state) || (page.state === 'running' && page.exists(f)));
+    }, file, { timeout, polling: 20 });
+    const { state, output } = await this.State();
+    if (state !== 'running') throw new Error(`the program ${state} before writing ${file}:\n${output.join('\n')}`);
   }
 
   State() {

@@ -93,10 +93,17 @@ test('the Quenby opening plays from a script given through the page, as on the d
     args: WebArgs('--seconds', '30', '--script', '/opening.txt'),
     files: { '/opening.txt': kScript },
   });
-  // The program's own screenshot (at "/", its working folder), then the page as it is then.
+  // The program's own screenshot (at "/", its working folder), then the page: the scene holds
+  // still for a second after it, but for the patient's blink, so the page is taken up to four
+  // times until it shows what the program's picture shows.
   await game.WaitForFile('/opening.png');
-  const shown = DecodePng(await game.Screenshot());
   const own = DecodePng(await game.ReadFile('/opening.png', true));
+  let shown, sameProgram;
+  for (let shot = 0; shot < 4 && !(sameProgram?.closeFraction > 0.97); ++shot) {
+    if (shot > 0) await game.page.waitForTimeout(150);
+    shown = DecodePng(await game.Screenshot());
+    sameProgram = ComparePictures(shown, own);
+  }
   const trace = await Finish(game);
   await game.Close();
 
@@ -107,7 +114,6 @@ test('the Quenby opening plays from a script given through the page, as on the d
   assert.ok(ColourFraction(shown, '#7FD8BE', 32) > 0.01, 'the tray does not show');
   assert.ok(ColourFraction(shown, '#FFD9B8', 24) > 0.02, 'the patient does not show');
   // WebGL on the page and the software renderer of the program's screenshot draw the same.
-  const sameProgram = ComparePictures(shown, own);
   assert.ok(sameProgram.closeFraction > 0.97, `page and program screenshot: ${JSON.stringify(sameProgram)}`);
 
   await t.test('the desktop build plays and draws it the same', { skip: !kDesktop && 'no CLINIC_PROGRAM' }, async () => {
