@@ -140,7 +140,7 @@ function ZoomButtonOnPage() {
 }
 
 for (const pointer of ['touch', 'mouse']) {
-  test(`a ${pointer} on the zoom button opens the stage${pointer === 'touch' ? ' and starts the sound' : ''}`, async () => {
+  test(`a ${pointer} on the zoom button opens the stage${pointer === 'touch' ? ' and starts the sound' : ', in a canvas that fills the page'}`, async () => {
     const game = await OpenGame(browser, server.url, { args: WebArgs('--seconds', '4'), touch: pointer === 'touch' });
     await game.WaitForFirstFrame();
     if (pointer === 'touch') {
@@ -152,8 +152,16 @@ for (const pointer of ['touch', 'mouse']) {
     const { x, y } = ZoomButtonOnPage();
     if (pointer === 'touch') await game.page.touchscreen.tap(x, y);
     else await game.page.mouse.click(x, y);
-    if (pointer === 'touch')
+    if (pointer === 'touch') {
       await game.page.waitForFunction(() => window.clinicPage.audioState() === 'running', null, { timeout: 5000 });
+    } else {
+      // The canvas fills the page at its pixel size, and follows the window when it changes.
+      const canvas = () => game.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+      assert.deepEqual(await canvas(), [kViewport.width, kViewport.height]);
+      await game.page.setViewportSize({ width: 960, height: 600 });
+      await game.page.waitForFunction(() => Module.canvas.width === 960 && Module.canvas.height === 600,
+                                      null, { timeout: 5000 });
+    }
     const trace = await Finish(game);
     await game.Close();
     AssertMilestones(trace, kOpening.slice(0, 4), pointer);
