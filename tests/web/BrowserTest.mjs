@@ -14,7 +14,6 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { crc32 } from 'node:zlib';
 
 import { LaunchBrowser, OpenGame, ParseTrace } from '../../scripts/web/driver.mjs';
 import { ColourFraction, ComparePictures, DecodePng } from '../../scripts/web/png.mjs';
@@ -170,11 +169,21 @@ for (const pointer of ['touch', 'mouse']) {
   });
 }
 
+// CRC-32 (IEEE), as the preference file's last line has it. Debian 12's node 18 has no zlib.crc32.
+function Crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const b of bytes) {
+    crc ^= b;
+    for (let k = 0; k < 8; ++k) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
 // A preference file as the desktop writes it (FilePreferenceStore's format).
 function PrefsFile(values) {
   let text = 'clinic-prefs 1\n';
   for (const key of Object.keys(values).sort()) text += `${key}\t${values[key]}\n`;
-  const crc = crc32(Buffer.from(text, 'latin1')).toString(16).padStart(8, '0');
+  const crc = Crc32(Buffer.from(text, 'latin1')).toString(16).padStart(8, '0');
   return `${text}end ${Object.keys(values).length} ${crc}\n`;
 }
 
