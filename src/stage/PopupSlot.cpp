@@ -27,6 +27,11 @@ void SetIsOpen(SceneObject& object, bool open) {
 
 }  // namespace
 
+Platform::PanelGroup* PopupSlot::PopupOf(const Platform::ActionArgument& argument) {
+    const auto* object = std::get_if<Platform::Ref<SceneObject>>(&argument);
+    return object && *object ? (*object)->GetComponent<Platform::PanelGroup>() : nullptr;
+}
+
 void PopupSlot::Open(Platform::PanelGroup* popup) {
     if (!popup) {
         Platform::Log::Warning(_owner + ": OpenPopup without a popup");

@@ -25,6 +25,9 @@ public:
     Platform::PanelGroup* Current() const { return _currentlyOpenPopup.Get(); }
     Platform::Vec2 InitialPosition() const { return _initialPopupPosition; }
 
+    // The popup a button passes as its argument (an object with a panel group), or nullptr.
+    static Platform::PanelGroup* PopupOf(const Platform::ActionArgument& argument);
+
     static const int IsOpen;
 
 private:

@@ -208,10 +208,7 @@ void MainStageManager::VisitFields(Platform::FieldVisitor& v) {
 
 bool MainStageManager::InvokeOperation(std::string_view operation,
                                        const Platform::ActionArgument& argument) {
-    auto popupArgument = [&]() -> PanelGroup* {
-        const auto* object = std::get_if<ObjectRef>(&argument);
-        return object && *object ? (*object)->GetComponent<PanelGroup>() : nullptr;
-    };
+    auto popupArgument = [&] { return Common::MainStage::PopupSlot::PopupOf(argument); };
     if (operation == "GoToNextPhase") {
         GoToNextPhase();
     } else if (operation == "GoToPreviousPhase") {

@@ -381,11 +381,7 @@ void MainStageManager::VisitFields(Platform::FieldVisitor& v) {
 
 bool MainStageManager::InvokeOperation(std::string_view operation,
                                        const Platform::ActionArgument& argument) {
-    // The popup object a control passes, if any.
-    auto popupArgument = [&]() -> PanelGroup* {
-        const auto* object = std::get_if<ObjectRef>(&argument);
-        return object && *object ? (*object)->GetComponent<PanelGroup>() : nullptr;
-    };
+    auto popupArgument = [&] { return Common::MainStage::PopupSlot::PopupOf(argument); };
     if (operation == "OpenPopup") {
         OpenPopup(popupArgument());
     } else if (operation == "ClosePopup") {
