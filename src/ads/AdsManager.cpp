@@ -4,70 +4,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "stage/TreatmentStage.h"
 
 namespace Common::Ads {
 
 using Platform::Log;
-
-namespace {
-
-// Reads a scene-object reference field by name; a component reference gives its object.
-class ObjectFieldReader : public Platform::FieldVisitor {
-public:
-    explicit ObjectFieldReader(std::string_view name) : _name(name) {}
-    void Field(std::string_view name, Platform::FieldRef ref) override {
-        if (name != _name)
-            return;
-        if (auto* object = std::get_if<Platform::Ref<Platform::SceneObject>*>(&ref)) {
-            found = (*object)->Get();
-        } else if (auto* component = std::get_if<Platform::ComponentRefField>(&ref)) {
-            auto* target =
-                dynamic_cast<Platform::Component*>(Platform::HandleTable::Resolve(*component->id));
-            found = target ? &target->Object() : nullptr;
-        }
-    }
-    Platform::SceneObject* found = nullptr;
-
-private:
-    std::string_view _name;
-};
-
-Platform::Component* FindFirstByTypeName(Platform::World& world, std::string_view typeName) {
-    Platform::Component* found = nullptr;
-    world.ForEachObject([&](Platform::SceneObject& o) {
-        if (!o.ActiveInHierarchy())
-            return true;
-        for (const auto& c : o.Components())
-            if (c->ComponentTypeName() == typeName) {
-                found = c.get();
-                return false;
-            }
-        return true;
-    });
-    return found;
-}
-
-// Opens the popup held in the controller's field through the controller's own OpenPopup.
-void OpenNotice(Platform::World& world, std::string_view controllerType,
-                std::string_view popupField) {
-    Platform::Component* controller = FindFirstByTypeName(world, controllerType);
-    if (!controller) {
-        Log::Warning("AdsManager: no " + std::string(controllerType) + " in the scene");
-        return;
-    }
-    ObjectFieldReader reader(popupField);
-    controller->VisitFields(reader);
-    if (!reader.found) {
-        Log::Warning("AdsManager: " + std::string(controllerType) + " has no " +
-                     std::string(popupField));
-        return;
-    }
-    const Platform::ActionArgument popup = Platform::Ref<Platform::SceneObject>(reader.found);
-    if (!controller->InvokeOperation("OpenPopup", popup))
-        Log::Warning("AdsManager: " + std::string(controllerType) + " cannot OpenPopup");
-}
-
-}  // namespace
 
 void AdsManager::ShowStartInterstitialAdMob() {
     // No start interstitial has loaded: straight on to the game select.
@@ -152,12 +93,7 @@ bool AdsManager::InvokeOperation(std::string_view operation,
 }
 
 void AdsManager::OnCreated() {
-    if (!_instance) {
-        _instance = this;
-        GetWorld().KeepAcrossScenes(Object());
-    } else if (_instance.Get() != this) {
-        GetWorld().Destroy(Object());
-    }
+    ClaimService(*this);
 }
 
 void AdsManager::ShowAdMob() {
@@ -166,11 +102,13 @@ void AdsManager::ShowAdMob() {
 
 void AdsManager::VideoRewardNotReady(std::string_view errorMessage) {
     (void)errorMessage;  // the player is only told that no video is available
-    const Platform::Scene& scene = GetWorld().ActiveScene();
-    if (scene.Name() == "PatientSelect")
-        OpenNotice(GetWorld(), "PatientSelectManager", "rewardVideoNotAvailablePopup");
-    else if (scene.Path() == "Scenes/Quenby/MainStage" || scene.Path() == "Scenes/Tavrel/MainStage")
-        OpenNotice(GetWorld(), "MainStageManager", "videoNotAvailablePopup");
+    auto* host = Common::MainStage::PopupHost::Of(GetWorld());
+    Platform::PanelGroup* notice = host ? host->VideoNotAvailablePopup() : nullptr;
+    if (!notice) {
+        Log::Warning("AdsManager: the scene has no notice that no video is available");
+        return;
+    }
+    host->OpenPopup(notice);
 }
 
 }  // namespace Common::Ads

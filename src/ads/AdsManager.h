@@ -9,11 +9,8 @@
 // show nothing, the banner is only marked as meant to be shown, and a rewarded video opens the
 // active scene's notice that no video is available.
 //
-// The notice is opened through the scene controller's own "OpenPopup" operation (by name, with
-// the popup object as argument) on the first PatientSelectManager, or on a treatment stage the
-// first MainStageManager, of the active scene; the popup is that controller's field
-// "rewardVideoNotAvailablePopup" or "videoNotAvailablePopup". Those controllers build on this
-// library, so they are reached by type name rather than by type.
+// The notice is the active scene controller's (a treatment stage or a patient selection,
+// PopupHost), opened in that controller's popup slot.
 //
 // The first AdsManager created becomes Instance and survives scene loads; a copy in a later scene
 // destroys its own object.
@@ -21,19 +18,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "state/RewardType.h"
 
 namespace Common::Ads {
 
-class AdsManager : public Platform::Component {
+class AdsManager : public Platform::Component, public Platform::SingleInstance<AdsManager> {
     CLINIC_COMPONENT(AdsManager)
 public:
     static constexpr int ClickCountMaxLevelFinish = 5;
     static constexpr std::string_view GameSelectScene = "Scenes/Common/MainMenu";
-
-    // The one advert service; reads as none before it exists and after it is gone.
-    static const Platform::Ref<AdsManager>& Instance;
 
     // Ad-unit ids (scene values).
     std::string startInterstitialId;
@@ -77,14 +72,11 @@ private:
     // Opens the active scene's notice that no video is available; the message is not shown.
     void VideoRewardNotReady(std::string_view errorMessage);
 
-    static inline Platform::Ref<AdsManager> _instance;
     static inline bool _rewardPlayer = false;
 
     bool _interstitialAlreadyShown = false;
     Enums::RewardType _currentRewardType = Enums::RewardType::CharacterUnlock;
     int _clickCountLevelFinish = 0;
 };
-
-inline const Platform::Ref<AdsManager>& AdsManager::Instance = AdsManager::_instance;
 
 }  // namespace Common::Ads

@@ -75,6 +75,11 @@ AudioManager::ClipField AudioManager::ClipFieldOf(std::string_view key) {
     return nullptr;
 }
 
+void AudioManager::PlayEffect(std::string_view key, bool loop) {
+    if (AudioManager* audio = Instance.Get())
+        audio->PlayAudiClip(key, loop);
+}
+
 void AudioManager::PlayAudiClip(std::string_view audioClip, bool loop) {
     const ClipField field = ClipFieldOf(audioClip);
     if (!field || !(this->*field) || !_soundFxChannel)
@@ -114,16 +119,19 @@ void AudioManager::UpdateBackgroundMusic() {
 void AudioManager::FadeInBackgroundMusic(float delay, bool startToPlayFromBegin) {
     if (startToPlayFromBegin && _musicChannel)
         _musicChannel->Play();
-    StartRoutine(Fade(0, 1, delay));
+    StartFade(0, 1, delay);
 }
 
 void AudioManager::FadeOutBackgroundMusic(float delay) {
-    StartRoutine(Fade(1, 0, delay));
+    StartFade(1, 0, delay);
 }
 
 void AudioManager::ToggleAudio(Platform::SceneObject* audioButton) {
     const bool turningOff = !_isAudioTurnedOff;
-    StartRoutine(turningOff ? Fade(1, 0, 0.5f) : Fade(0, 1, 1.2f));
+    if (turningOff)
+        StartFade(1, 0, 0.5f);
+    else
+        StartFade(0, 1, 1.2f);
     _isAudioTurnedOff = turningOff;
 
     Picture picture;
@@ -217,17 +225,17 @@ void AudioManager::CheckLayout(std::vector<std::string>& problems) const {
 }
 
 void AudioManager::OnCreated() {
-    if (!_instance) {
-        _instance = this;
-        GetWorld().KeepAcrossScenes(Object());
-    } else if (_instance.Get() != this) {
-        GetWorld().Destroy(Object());
+    if (!ClaimService(*this))
         return;
-    }
     // Taken now rather than before the first frame: other components may ask for sound in
     // their own first-frame set-up, which can run before this one's.
     _musicChannel = ChannelOfChild(Object(), 0);
     _soundFxChannel = ChannelOfChild(Object(), 1);
+}
+
+void AudioManager::StartFade(float startVolume, float endVolume, float duration) {
+    StopRoutine(_fade);
+    _fade = StartRoutine(Fade(startVolume, endVolume, duration));
 }
 
 Platform::Routine AudioManager::Fade(float startVolume, float endVolume, float duration) {

@@ -2,7 +2,8 @@
 // The app's one sound service: music on child 0's channel, effects on child 1's, effects played by
 // short text keys, the music of each game with fades, and the audio button that switches all
 // sound off and on. The first AudioManager created becomes Instance and survives scene loads; a
-// copy in a later scene destroys its own object.
+// copy in a later scene destroys its own object. One fade runs at a time: a new one stops the
+// fade already running, so the last request wins.
 
 #include <memory>
 #include <string>
@@ -11,17 +12,19 @@
 
 #include "platform/core/Asset.h"
 #include "platform/core/Audio.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 
-class AudioManager : public Platform::Component {
+class AudioManager : public Platform::Component, public Platform::SingleInstance<AudioManager> {
     CLINIC_COMPONENT(AudioManager)
 public:
     using Clip = std::shared_ptr<const Platform::AudioClip>;
     using Picture = std::shared_ptr<const Platform::Picture>;
 
-    // The one sound service; reads as none before it exists and after it is gone.
-    static const Platform::Ref<AudioManager>& Instance;
+    // Instance (inherited): the one sound service; none before it exists and after it is gone.
+    // Instance's PlayAudiClip, or nothing when there is no sound service.
+    static void PlayEffect(std::string_view key, bool loop = false);
 
     Clip quenby;  // music of the Quenby game
     Clip tavrel;  // music of the Tavrel game
@@ -91,14 +94,13 @@ private:
     using ClipField = Clip AudioManager::*;
     // The clip field a key selects ("ButtonClick" ... "BandageSound", case-sensitive), or nullptr.
     static ClipField ClipFieldOf(std::string_view key);
+    // Stops the fade that runs, if any, and starts this one.
+    void StartFade(float startVolume, float endVolume, float duration);
     Platform::Routine Fade(float startVolume, float endVolume, float duration);
     void SetVolumes(float volume);
-
-    static inline Platform::Ref<AudioManager> _instance;
 
     Platform::Ref<Platform::PlaybackChannel> _musicChannel;
     Platform::Ref<Platform::PlaybackChannel> _soundFxChannel;
     bool _isAudioTurnedOff = false;
+    Platform::RoutineHandle _fade;
 };
-
-inline const Platform::Ref<AudioManager>& AudioManager::Instance = AudioManager::_instance;

@@ -7,12 +7,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
-#include "quenby/stage/MainStageManager.h"
+#include "stage/TreatmentStage.h"
 #include "state/GameManager.h"
-#include "tavrel/MainStageManager.h"
 
 namespace Common::MainStage::Item::Base {
 
+using Platform::ChildOf;
 using Platform::Log;
 using Platform::Routine;
 using Platform::SceneObject;
@@ -109,27 +109,16 @@ void HealingItem::ReportOperationFinished() {
         Log::Warning(Where() + "no GameManager, the finished operation is not counted");
         return;
     }
-    // The stages live in libraries above this one. They are reached through their handles and
-    // told by operation name, so the tool bases use neither stage's type beyond its header.
-    Platform::HandleId stageId;
-    switch (state->SelectedGameToPlay()) {
-        case Common::Game::Tavrel:
-            stageId = Tavrel::MainStage::MainStageManager::Instance.Id();
-            break;
-        case Common::Game::Quenby:
-            stageId = Quenby::MainStage::MainStageManager::Instance.Id();
-            break;
-        default:
-            return;  // a game without a stage counts nothing
-    }
-    auto* stage = dynamic_cast<Platform::Component*>(Platform::HandleTable::Resolve(stageId));
-    if (!stage) {
+    const Common::Game game = state->SelectedGameToPlay();
+    if (game != Common::Game::Quenby && game != Common::Game::Tavrel)
+        return;  // a game without a stage counts nothing
+    auto* stage = Common::MainStage::TreatmentStage::Of(GetWorld());
+    if (!stage || stage->StageGame() != game) {
         Log::Warning(Where() +
-                     "the selected game has no stage, the finished operation is not "
-                     "counted");
+                     "the selected game has no stage, the finished operation is not counted");
         return;
     }
-    stage->InvokeOperation("NewOperationFinished", {});
+    stage->NewOperationFinished();
 }
 
 bool HealingItem::AreAllInjuriesHealed() const {
@@ -155,13 +144,8 @@ std::string HealingItem::Where() const {
     return std::string(ComponentTypeName()) + " on \"" + Object().Path() + "\": ";
 }
 
-SceneObject* HealingItem::ChildOf(const SceneObject* parent, size_t index) {
-    return parent && index < parent->ChildCount() ? parent->Children()[index].get() : nullptr;
-}
-
 void HealingItem::PlaySound(std::string_view key, bool loop) {
-    if (AudioManager* audio = AudioManager::Instance.Get())
-        audio->PlayAudiClip(key, loop);
+    AudioManager::PlayEffect(key, loop);
 }
 
 void HealingItem::StopSound() {

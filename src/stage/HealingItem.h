@@ -111,11 +111,11 @@ protected:
     // One line when the tool, or an injury of its list, has no contact area.
     void CheckContactAreas(std::vector<std::string>& problems) const;
 
-    // Child `index` of `parent`, or nullptr (quietly: set-up reports the layout once).
-    static Platform::SceneObject* ChildOf(const Platform::SceneObject* parent, size_t index);
+    // Component T of child `index` of `parent`, or nullptr (quietly: set-up reports the layout
+    // once).
     template <class T>
     static T* ComponentOfChild(const Platform::SceneObject* parent, size_t index) {
-        Platform::SceneObject* child = ChildOf(parent, index);
+        Platform::SceneObject* child = Platform::ChildOf(parent, index);
         return child ? child->GetComponent<T>() : nullptr;
     }
     // The sound service's effects; nothing when there is no service.

@@ -9,18 +9,11 @@ namespace Common::MainStage {
 using Platform::AnimationController;
 using Platform::SceneObject;
 
-const int PopupSlot::IsOpen = AnimationController::NameToId("IsOpen");
-
 namespace {
 
-void PlaySound(std::string_view key) {
-    if (AudioManager* audio = AudioManager::Instance.Get())
-        audio->PlayAudiClip(key, false);
-}
-
-void SetIsOpen(SceneObject& object, bool open) {
+void SetIsOpen(SceneObject& object, int isOpen, bool open) {
     if (auto* animator = object.GetComponent<AnimationController>())
-        animator->SetBool(PopupSlot::IsOpen, open);
+        animator->SetBool(isOpen, open);
     else
         Platform::Log::Warning("popup \"" + object.Path() + "\" has no AnimationController");
 }
@@ -37,10 +30,13 @@ void PopupSlot::Open(Platform::PanelGroup* popup) {
         Platform::Log::Warning(_owner + ": OpenPopup without a popup");
         return;
     }
-    PlaySound("PopupArrive");
+    // Saving the open popup's place would make (0, 0) its home, and a close would leave it in view.
+    if (popup == _currentlyOpenPopup.Get())
+        return;
+    AudioManager::PlayEffect("PopupArrive");
     SceneObject& object = popup->Object();
     _initialPopupPosition = object.AnchoredPosition();
-    SetIsOpen(object, true);
+    SetIsOpen(object, _isOpen, true);
     popup->alpha = 1;
     popup->interactable = true;
     popup->blocksInput = true;
@@ -53,9 +49,9 @@ void PopupSlot::Close(Platform::PanelGroup* popup, Platform::ParticleEffect* suc
         popup = _currentlyOpenPopup.Get();
     if (!popup)
         return;
-    PlaySound("PopupDepart");
+    AudioManager::PlayEffect("PopupDepart");
     SceneObject& object = popup->Object();
-    SetIsOpen(object, false);
+    SetIsOpen(object, _isOpen, false);
     popup->interactable = false;
     popup->blocksInput = false;
     object.SetAnchoredPosition(_initialPopupPosition);

@@ -5,7 +5,8 @@
 // moves it to (0, 0); closing (the given popup, or the one opened last) plays "PopupDepart", clears
 // "IsOpen", makes it let input through (its alpha is left to the closing animation), moves it back
 // to the remembered position and stops the celebration particles if they play. Opening a second
-// popup takes the slot: the first one's position is forgotten.
+// popup takes the slot: the first one's position is forgotten. Opening the popup that is already
+// the open one changes nothing (its resting place stays remembered).
 
 #include <string>
 
@@ -16,8 +17,9 @@ namespace Common::MainStage {
 
 class PopupSlot {
 public:
-    // `owner` names the controller in warnings.
-    explicit PopupSlot(std::string owner) : _owner(std::move(owner)) {}
+    // `owner` names the controller in warnings; `isOpen` is the identifier of the popups'
+    // boolean animation parameter "IsOpen".
+    PopupSlot(std::string owner, int isOpen) : _owner(std::move(owner)), _isOpen(isOpen) {}
 
     void Open(Platform::PanelGroup* popup);
     void Close(Platform::PanelGroup* popup, Platform::ParticleEffect* successParticles);
@@ -28,10 +30,9 @@ public:
     // The popup a button passes as its argument (an object with a panel group), or nullptr.
     static Platform::PanelGroup* PopupOf(const Platform::ActionArgument& argument);
 
-    static const int IsOpen;
-
 private:
     std::string _owner;
+    int _isOpen;
     Platform::Ref<Platform::PanelGroup> _currentlyOpenPopup;
     Platform::Vec2 _initialPopupPosition{};
 };

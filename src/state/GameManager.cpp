@@ -74,12 +74,7 @@ bool GameManager::InvokeOperation(std::string_view operation,
 }
 
 void GameManager::OnCreated() {
-    if (!_instance) {
-        _instance = this;
-        GetWorld().KeepAcrossScenes(Object());
-    } else if (_instance.Get() != this) {
-        GetWorld().Destroy(Object());
-    }
+    ClaimService(*this);
 }
 
 void GameManager::BeforeFirstFrame() {

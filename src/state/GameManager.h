@@ -9,19 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Preferences.h"
 #include "state/Game.h"
 
 namespace Quenby {
 
-class GameManager : public Platform::Component {
+class GameManager : public Platform::Component, public Platform::SingleInstance<GameManager> {
     CLINIC_COMPONENT(GameManager)
 public:
     using IndexList = std::vector<int>;
-
-    // The one state service; reads as none before it exists and after it is gone.
-    static const Platform::Ref<GameManager>& Instance;
 
     // The selected game's own lists (the very objects, not copies): an unlock shows here at once.
     // Until the game is first set they point at an empty list of no game.
@@ -63,15 +61,11 @@ private:
     static void Append(IndexList& list, int index, Platform::PreferenceStore& store,
                        std::string_view key);
 
-    static inline Platform::Ref<GameManager> _instance;
-
     Common::Game _selectedGameToPlay = Common::Game::Quenby;
     std::shared_ptr<IndexList> _quenbyUnlockedCharacterIndexes = std::make_shared<IndexList>();
     std::shared_ptr<IndexList> _tavrelUnlockedCharacterIndexes = std::make_shared<IndexList>();
     std::shared_ptr<IndexList> _quenbyUnlockedPlasterIndexes = std::make_shared<IndexList>();
     std::shared_ptr<IndexList> _tavrelUnlockedPlasterIndexes = std::make_shared<IndexList>();
 };
-
-inline const Platform::Ref<GameManager>& GameManager::Instance = GameManager::_instance;
 
 }  // namespace Quenby

@@ -9,6 +9,7 @@
 namespace Tavrel::MainStage {
 
 using Platform::AnimationController;
+using Platform::ChildOf;
 using Platform::PanelGroup;
 using Platform::Routine;
 using Platform::SceneObject;
@@ -16,16 +17,6 @@ using Platform::SceneObject;
 const int MainStageManager::IsOpen = AnimationController::NameToId("IsOpen");
 
 namespace {
-
-void PlaySound(std::string_view key) {
-    if (AudioManager* audio = AudioManager::Instance.Get())
-        audio->PlayAudiClip(key, false);
-}
-
-// Child `index` of `parent`, or nullptr (quietly: the layout is reported once, on creation).
-SceneObject* ChildOf(const SceneObject* parent, size_t index) {
-    return parent && index < parent->ChildCount() ? parent->Children()[index].get() : nullptr;
-}
 
 template <class T>
 T* ComponentOf(const SceneObject* object) {
@@ -66,7 +57,7 @@ void MainStageManager::OnCreated() {
 }
 
 void MainStageManager::Initialize() {
-    _instance = this;
+    ClaimSceneController(*this);
     _clockTimerAnimator = ComponentOf<AnimationController>(ChildOf(clockTimer.Get(), 0));
     _nextPhaseButton = ComponentOf<Platform::Button>(ChildOf(topMenu.Get(), 1));
     _previousPhaseButton = ComponentOf<Platform::Button>(ChildOf(topMenu.Get(), 2));
@@ -162,7 +153,7 @@ Routine MainStageManager::ClockRoutine() {
 
 Routine MainStageManager::PlayClockSound(double delay) {
     co_await Platform::WaitSeconds{delay};
-    PlaySound("SmallClockSound");
+    AudioManager::PlayEffect("SmallClockSound");
 }
 
 // ---------------------------------------------------------------------------------------------

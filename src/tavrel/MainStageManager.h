@@ -7,8 +7,8 @@
 // popup slot, a waiting clock that locks nothing, and the tutorial hint panel that each tool
 // fills while it is held.
 //
-// Tools, the plaster picker and the advert service reach the stage through Instance; scene
-// controls call its operations by name (InvokeOperation).
+// Tools, the plaster picker and the advert service reach the stage as the world's TreatmentStage
+// (or through Instance); scene controls call its operations by name (InvokeOperation).
 
 #include <memory>
 #include <string>
@@ -17,15 +17,19 @@
 
 #include "platform/core/Animation.h"
 #include "platform/core/Asset.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Particles.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Ui.h"
 #include "stage/PopupSlot.h"
+#include "stage/TreatmentStage.h"
 
 namespace Tavrel::MainStage {
 
-class MainStageManager : public Platform::Component {
+class MainStageManager : public Platform::Component,
+                         public Platform::SingleInstance<MainStageManager>,
+                         public Common::MainStage::TreatmentStage {
     CLINIC_COMPONENT(MainStageManager)
 public:
     using ObjectRef = Platform::Ref<Platform::SceneObject>;
@@ -33,8 +37,7 @@ public:
     using PanelRef = Platform::Ref<Platform::PanelGroup>;
     using ButtonRef = Platform::Ref<Platform::Button>;
 
-    // The stage created last; reads as none once it is gone.
-    static const Platform::Ref<MainStageManager>& Instance;
+    // Instance (inherited): the stage created last; none once it is gone.
 
     // The tool tray; its child 0 carries the phase pages' controller.
     ObjectRef itemsHolder;
@@ -60,7 +63,7 @@ private:
     ButtonRef _nextPhaseButton;
     ButtonRef _previousPhaseButton;
     // The popup opened last and where it rested before (_currentlyOpenPopup, _initialPopupPosition).
-    Common::MainStage::PopupSlot _popups{"Tavrel MainStageManager"};
+    Common::MainStage::PopupSlot _popups{"Tavrel MainStageManager", IsOpen};
     AnimatorRef _phasesAnimator;
     static const int IsOpen;
 
@@ -78,30 +81,39 @@ public:
     // Back one phase (nothing in the first).
     void GoToPreviousPhase();
     // One operation was finished (a tool completed its work).
-    void NewOperationFinished();
+    void NewOperationFinished() override;
     // The counter equals the current phase's target (never in a phase without one).
     bool AreAllOperationsDoneInPhase() const;
 
     // --- popups and the clock ---
-    void OpenPopup(Platform::PanelGroup* popup);
+    void OpenPopup(Platform::PanelGroup* popup) override;
     // Closes `popup`, or with none the popup opened last (nothing if none is open).
-    void ClosePopup(Platform::PanelGroup* popup = nullptr);
+    void ClosePopup(Platform::PanelGroup* popup = nullptr) override;
     // Shows the clock for 3.9 s with its sound after 0.7 s; the interface stays usable.
-    void PlayClockTimerAnimation();
+    void PlayClockTimerAnimation() override;
+    // The Tavrel stage locks nothing while a tool animates.
+    void ChangeUserInterfaceInteractionState(bool) override {}
 
     // --- the tutorial hint panel ---
     // Shows the panel with the held tool's picture and its check icon: "CheckIconVisible" when
     // the tool has finished its work, else "CheckIconInvis".
     void ShowTutorialHint(const std::shared_ptr<const Platform::Picture>& tutorialImage,
-                          bool toolFinished);
-    void HideTutorialHint();
+                          bool toolFinished) override;
+    void HideTutorialHint() override;
     // The panel's parts, or nullptr when the scene lacks them.
     Platform::Image* TutorialHintImage() const;
     Platform::AnimationController* TutorialCheckIconAnimator() const;
 
-    int CurrentPhase() const { return _currentPhase; }
+    int CurrentPhase() const override { return _currentPhase; }
     int OperationsInPhaseFinished() const { return _operationsInPhaseFinished; }
-    Platform::PanelGroup* CurrentlyOpenPopup() const { return _popups.Current(); }
+    Platform::PanelGroup* CurrentlyOpenPopup() const override { return _popups.Current(); }
+    Common::Game StageGame() const override { return Common::Game::Tavrel; }
+    Platform::PanelGroup* VideoNotAvailablePopup() const override {
+        return videoNotAvailablePopup.Get();
+    }
+    Platform::ParticleEffect* SuccessParticles() const override {
+        return successParticleHolder.Get();
+    }
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // The public operations by name. "OpenPopup" takes the popup object; "ClosePopup" takes the
@@ -118,11 +130,6 @@ private:
     static void ShowButton(const ButtonRef& button, bool shown);
     Platform::Routine ClockRoutine();
     Platform::Routine PlayClockSound(double delay);
-
-    static inline Platform::Ref<MainStageManager> _instance;
 };
-
-inline const Platform::Ref<MainStageManager>& MainStageManager::Instance =
-    MainStageManager::_instance;
 
 }  // namespace Tavrel::MainStage

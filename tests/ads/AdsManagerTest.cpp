@@ -7,6 +7,7 @@
 #include "ads/AdsManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ui.h"
+#include "stage/TreatmentStage.h"
 #include "state/GameManager.h"
 
 using Common::Ads::AdsManager;
@@ -14,42 +15,23 @@ using Enums::RewardType;
 
 namespace {
 
-// Stand-ins for the scene controllers that answer the service: a popup slot opened through
-// their own "OpenPopup" operation. The patient selection keeps its popup as an object, the stage
-// as a component, as scenes may do either.
-class PatientSelectManager : public Platform::Component {
-    CLINIC_COMPONENT(PatientSelectManager)
+// A stand-in for the scene's controller (a treatment stage, a patient selection): it makes itself
+// known to the world, unless told not to, and records the popups it is asked to open.
+class NoticeHost : public Platform::Component, public Common::MainStage::PopupHost {
+    CLINIC_COMPONENT(NoticeHost)
 public:
-    Platform::Ref<Platform::SceneObject> rewardVideoNotAvailablePopup;
-    std::vector<Platform::SceneObject*> opened;
-    void VisitFields(Platform::FieldVisitor& v) override {
-        Platform::Describe(v, "rewardVideoNotAvailablePopup", rewardVideoNotAvailablePopup);
-    }
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override {
-        auto* popup = std::get_if<Platform::Ref<Platform::SceneObject>>(&argument);
-        if (operation != "OpenPopup" || !popup)
-            return false;
-        opened.push_back(popup->Get());
-        return true;
-    }
-};
+    Platform::Ref<Platform::PanelGroup> notice;
+    bool registers = true;
+    std::vector<Platform::PanelGroup*> opened;
+    void OpenPopup(Platform::PanelGroup* popup) override { opened.push_back(popup); }
+    void ClosePopup(Platform::PanelGroup*) override {}
+    Platform::PanelGroup* CurrentlyOpenPopup() const override { return nullptr; }
+    Platform::PanelGroup* VideoNotAvailablePopup() const override { return notice.Get(); }
 
-class MainStageManager : public Platform::Component {
-    CLINIC_COMPONENT(MainStageManager)
-public:
-    Platform::Ref<Platform::PanelGroup> videoNotAvailablePopup;
-    std::vector<Platform::SceneObject*> opened;
-    void VisitFields(Platform::FieldVisitor& v) override {
-        Platform::Describe(v, "videoNotAvailablePopup", videoNotAvailablePopup);
-    }
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override {
-        auto* popup = std::get_if<Platform::Ref<Platform::SceneObject>>(&argument);
-        if (operation != "OpenPopup" || !popup)
-            return false;
-        opened.push_back(popup->Get());
-        return true;
+protected:
+    void OnCreated() override {
+        if (registers)
+            GetWorld().SetSceneController(*this);
     }
 };
 
@@ -57,26 +39,26 @@ struct AdsManagerTest : ::testing::Test {
     Platform::World world;
     Platform::LogCapture log;
 
-    // A scene with the two services, a patient selection and a stage controller (the service
-    // must pick the one that belongs to the scene's kind).
+    // A scene with the two services and a controller with its notice, beside another that is
+    // not the scene's controller (the service must pick the scene's own).
     void Enter(const std::string& path) {
         world.Scenes().Add(path, [](Platform::Scene& scene) {
             scene.CreateObject("GameManager").AddComponent<Quenby::GameManager>();
             scene.CreateObject("AdsManager").AddComponent<AdsManager>();
-            auto& select = scene.CreateObject("Select").AddComponent<PatientSelectManager>();
-            select.rewardVideoNotAvailablePopup = &scene.CreateObject("NoVideo", &select.Object());
-            auto& stage = scene.CreateObject("Stage").AddComponent<MainStageManager>();
-            stage.videoNotAvailablePopup = &scene.CreateObject("NoVideo", &stage.Object())
-                                                .AddComponent<Platform::PanelGroup>();
+            for (const char* name : {"Other", "Controller"}) {
+                auto& host = scene.CreateObject(name).AddComponent<NoticeHost>();
+                host.registers = std::string_view(name) == "Controller";
+                host.notice = &scene.CreateObject("NoVideo", &host.Object())
+                                   .AddComponent<Platform::PanelGroup>();
+            }
             return true;
         });
         ASSERT_TRUE(world.LoadSceneNow(path));
         world.Step(Testing::kFrame);
     }
     AdsManager& Ads() { return *AdsManager::Instance; }
-    template <class T>
-    std::vector<Platform::SceneObject*> Opened() {
-        return world.FindFirst<T>()->opened;
+    std::vector<Platform::PanelGroup*> Opened(const char* host) {
+        return world.Find(host)->GetComponent<NoticeHost>()->opened;
     }
 };
 
@@ -121,18 +103,8 @@ TEST_F(AdsManagerTest, EveryFifthLevelFinishAsksForTheInterstitialWhichShowsNoth
 }
 
 TEST_F(AdsManagerTest, AVideoThatIsNotReadyOpensTheScenesOwnNoticeAndUnlocksNothing) {
-    struct Case {
-        const char* scene;
-        bool patientSelect;
-        bool stage;
-    };
-    const Case cases[] = {
-        {"Scenes/Quenby/PatientSelect", true, false}, {"Scenes/Tavrel/PatientSelect", true, false},
-        {"Scenes/Quenby/MainStage", false, true},     {"Scenes/Tavrel/MainStage", false, true},
-        {"Scenes/Common/MainMenu", false, false},
-    };
-    for (const Case& c : cases) {
-        Enter(c.scene);
+    for (const char* scene : {"Scenes/Quenby/PatientSelect", "Scenes/Tavrel/MainStage"}) {
+        Enter(scene);
         auto& state = *Quenby::GameManager::Instance;
         state.SetSelectedGameToPlay(Common::Game::Tavrel);
         state.selectedPatientIndex = 3;
@@ -140,38 +112,33 @@ TEST_F(AdsManagerTest, AVideoThatIsNotReadyOpensTheScenesOwnNoticeAndUnlocksNoth
         Ads().ShowVideoReward(RewardType::Plaster);
         world.Run(1.0);
 
-        const auto select = Opened<PatientSelectManager>();
-        const auto stage = Opened<MainStageManager>();
-        EXPECT_EQ(select.size(), c.patientSelect ? 2u : 0u) << c.scene;
-        EXPECT_EQ(stage.size(), c.stage ? 2u : 0u) << c.scene;
-        for (auto* popup : select)
-            EXPECT_EQ(popup, world.Find("Select/NoVideo"));
-        for (auto* popup : stage)
-            EXPECT_EQ(popup, world.Find("Stage/NoVideo"));
-        EXPECT_TRUE(state.unlockedPatientIndexes->empty()) << c.scene;
-        EXPECT_TRUE(state.unlockedPlasterIndexes->empty()) << c.scene;
-        EXPECT_TRUE(world.Prefs().Keys().empty()) << c.scene;
+        auto* notice = world.Find("Controller/NoVideo")->GetComponent<Platform::PanelGroup>();
+        EXPECT_EQ(Opened("Controller"), (std::vector<Platform::PanelGroup*>{notice, notice}))
+            << scene;
+        EXPECT_TRUE(Opened("Other").empty()) << scene;
+        EXPECT_TRUE(state.unlockedPatientIndexes->empty()) << scene;
+        EXPECT_TRUE(state.unlockedPlasterIndexes->empty()) << scene;
+        EXPECT_TRUE(world.Prefs().Keys().empty()) << scene;
     }
 }
 
-TEST_F(AdsManagerTest, AMissingControllerOrPopupOpensNothingWithAWarning) {
+TEST_F(AdsManagerTest, AMissingControllerOrNoticeOpensNothingWithAWarning) {
     world.Scenes().Add("Scenes/Tavrel/MainStage", [](Platform::Scene& scene) {
         scene.CreateObject("AdsManager").AddComponent<AdsManager>();
-        scene.CreateObject("Stage").AddComponent<MainStageManager>();  // no popup set
+        scene.CreateObject("Controller").AddComponent<NoticeHost>();  // no notice set
         return true;
     });
-    world.Scenes().Add("Scenes/Quenby/PatientSelect", [](Platform::Scene&) { return true; });
+    world.Scenes().Add("Scenes/Common/MainMenu", [](Platform::Scene&) { return true; });
     ASSERT_TRUE(world.LoadSceneNow("Scenes/Tavrel/MainStage"));
     world.Step(Testing::kFrame);
     Ads().ShowVideoReward(RewardType::Plaster);
-    EXPECT_TRUE(Opened<MainStageManager>().empty());
-    EXPECT_TRUE(log.Contains(Platform::LogLevel::Warning,
-                             "AdsManager: MainStageManager has no videoNotAvailablePopup"));
+    EXPECT_TRUE(Opened("Controller").empty());
+    const char* warning = "AdsManager: the scene has no notice that no video is available";
+    EXPECT_EQ(log.Count(warning), 1u);
 
-    ASSERT_TRUE(world.LoadSceneNow("Scenes/Quenby/PatientSelect"));
+    ASSERT_TRUE(world.LoadSceneNow("Scenes/Common/MainMenu"));
     Ads().ShowVideoReward(RewardType::CharacterUnlock);
-    EXPECT_TRUE(log.Contains(Platform::LogLevel::Warning,
-                             "AdsManager: no PatientSelectManager in the scene"));
+    EXPECT_EQ(log.Count(warning), 2u);
 }
 
 }  // namespace

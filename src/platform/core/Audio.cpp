@@ -180,7 +180,7 @@ bool PlaybackChannel::IsPlaying() const {
     if (_playingLoop)
         return true;
     // A small tolerance: frame times add up to the clip's length with rounding.
-    return GetWorld().Time() - _startedAt + 1e-7 < _playingClip->length;
+    return GetWorld().Time() - _startedAt + kTimeEpsilon < _playingClip->length;
 }
 
 void PlaybackChannel::SetVolume(float v) {

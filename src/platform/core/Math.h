@@ -6,6 +6,10 @@
 
 namespace Platform {
 
+// Two game times (seconds) closer than this are the same moment: sums of frame times drift by
+// rounding, and a wait of exactly 1 s must end on the frame that reaches 1 s.
+inline constexpr double kTimeEpsilon = 1e-7;
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

@@ -45,6 +45,10 @@ void SceneObject::RefreshActive(bool parentActive) {
     for (size_t i = 0; i < _children.size(); ++i) _children[i]->RefreshActive(_activeInHierarchy);
 }
 
+SceneObject* ChildOf(const SceneObject* parent, size_t index) {
+    return parent ? parent->ChildOrNone(index) : nullptr;
+}
+
 SceneObject* SceneObject::Child(size_t index) const {
     if (index >= _children.size()) {
         Log::Warning("\"" + Path() + "\" has no child " + std::to_string(index));
@@ -87,11 +91,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
     if (parent) {
         parent->_children.push_back(std::move(self));
         if (parent->_scene != _scene) {
-            std::function<void(SceneObject&)> move = [&](SceneObject& o) {
-                o._scene = parent->_scene;
-                for (auto& c : o._children) move(*c);
-            };
-            move(*this);
+            ForEachInSubtree([&](SceneObject& o) { o._scene = parent->_scene; });
         }
     } else {
         _scene->_roots.push_back(std::move(self));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,9 @@
 namespace Platform {
 
 class World;
+
+// Child `index` of `parent`, or nullptr when either is missing; quietly, as ChildOrNone.
+SceneObject* ChildOf(const SceneObject* parent, size_t index);
 class Scene;
 class Component;
 class SceneObject;
@@ -72,6 +76,11 @@ public:
     size_t ChildCount() const { return _children.size(); }
     // Child by index; nullptr when out of range (logged).
     SceneObject* Child(size_t index) const;
+    // Child by index; nullptr when out of range, quietly (for code whose layout check has
+    // already reported a missing child once).
+    SceneObject* ChildOrNone(size_t index) const {
+        return index < _children.size() ? _children[index].get() : nullptr;
+    }
     int SiblingIndex() const;
     void SetSiblingIndex(size_t index);
     void SetAsLastSibling();
@@ -158,6 +167,19 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
     const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children; }
+
+    // Visits this object, then its descendants, parent before children and in child order.
+    // `visit` returns void, or false to skip the children of the object it was given. Children
+    // added during the walk are visited too; none may be removed meanwhile.
+    template <class F>
+    void ForEachInSubtree(F&& visit) {
+        if constexpr (std::is_same_v<decltype(visit(*this)), bool>) {
+            if (!visit(*this)) return;
+        } else {
+            visit(*this);
+        }
+        for (size_t i = 0; i < _children.size(); ++i) _children[i]->ForEachInSubtree(visit);
+    }
 
 private:
     friend class Scene;

@@ -12,8 +12,6 @@ namespace {
 
 // A looping effect needs some length, or one frame would start cycles without end.
 constexpr double kShortestLoop = 0.01;
-// Frame times add up to a cycle's length with rounding.
-constexpr double kTimeEpsilon = 1e-7;
 // Ages are floats summed frame by frame; a particle may go this much early (far below a frame).
 constexpr float kAgeTolerance = 1e-4f;
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/core/Math.h"
+
 namespace Platform {
 
 // Small tolerance so that waits that add up frame times land on the frame a person expects.
-static constexpr double kTimeEpsilon = 1e-7;
 
 RoutineSystem::~RoutineSystem() { StopAll(); }
 

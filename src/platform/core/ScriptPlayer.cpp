@@ -199,7 +199,7 @@ void ScriptPlayer::Update(World& world, double dt) {
         const ScriptCommand& c = _current;
         bool done = false;
         switch (c.kind) {
-            case K::Wait: done = _elapsed + 1e-9 >= c.seconds; break;
+            case K::Wait: done = _elapsed + kTimeEpsilon >= c.seconds; break;
             case K::Tap:
                 in.QueuePointerUp(_pointer);
                 done = true;
@@ -216,7 +216,7 @@ void ScriptPlayer::Update(World& world, double dt) {
                 double t = std::min(1.0, _elapsed / glide);
                 _pointer = _from + (_to - _from) * static_cast<float>(t);
                 in.QueuePointerMove(_pointer);
-                if (_elapsed + 1e-9 >= glide + c.hold) {
+                if (_elapsed + kTimeEpsilon >= glide + c.hold) {
                     in.QueuePointerUp(_pointer);
                     done = true;
                 }
@@ -231,7 +231,7 @@ void ScriptPlayer::Update(World& world, double dt) {
                     _pointer = _to + Vec2{kRubReach, kRubReach} * k;
                 }
                 in.QueuePointerMove(_pointer);
-                if (_elapsed + 1e-9 >= kRubApproach + c.seconds) {
+                if (_elapsed + kTimeEpsilon >= kRubApproach + c.seconds) {
                     in.QueuePointerUp(_pointer);
                     done = true;
                 }

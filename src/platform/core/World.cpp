@@ -34,8 +34,6 @@ private:
     PreferenceStore& _inner;
 };
 
-constexpr double kTimeEpsilon = 1e-7;
-
 }  // namespace
 
 World::World(WorldOptions options)
@@ -114,11 +112,7 @@ void World::KeepAcrossScenes(SceneObject& object) {
     from.erase(from.begin() + index);
     Vec3 world = object.Position();
     object._parent = nullptr;
-    std::function<void(SceneObject&)> move = [&](SceneObject& o) {
-        o._scene = _survivors.get();
-        for (auto& c : o._children) move(*c);
-    };
-    move(object);
+    object.ForEachInSubtree([&](SceneObject& o) { o._scene = _survivors.get(); });
     _survivors->_roots.push_back(std::move(self));
     object.SetPosition(world);
     object.RefreshActive(true);
@@ -280,17 +274,13 @@ void World::Destroy(Component& component) {
 }
 
 void World::MarkDestroying(SceneObject& o) {
-    std::function<void(SceneObject&)> mark = [&](SceneObject& x) {
-        x._destroying = true;
-        for (auto& c : x._children) mark(*c);
-    };
-    mark(o);
+    o.ForEachInSubtree([](SceneObject& x) { x._destroying = true; });
     o.RefreshActive(o._parent ? o._parent->_activeInHierarchy : true);
 }
 
 void World::FreeObject(SceneObject& o) {
     // Callbacks first, on the whole subtree, while everything still exists.
-    std::function<void(SceneObject&)> notify = [&](SceneObject& x) {
+    o.ForEachInSubtree([&](SceneObject& x) {
         for (size_t i = 0; i < x._components.size(); ++i) {
             Component& c = *x._components[i];
             _routines.StopAllOf(c.Handle(), true);
@@ -303,9 +293,7 @@ void World::FreeObject(SceneObject& o) {
             }
             if (c._created) c.OnDestroyed();
         }
-        for (size_t i = 0; i < x._children.size(); ++i) notify(*x._children[i]);
-    };
-    notify(o);
+    });
     if (_sceneStarted && Tracing()) TraceWrite(TraceEvent("destroy").Str("object", o.Path()));
     auto& list = o._parent ? o._parent->_children : o._scene->_roots;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &o; });
@@ -358,13 +346,12 @@ void World::FlushBirths() {
 
 void World::Birth(SceneObject& root) {
     std::vector<HandleId> order;
-    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-        if (o._born) return;
+    root.ForEachInSubtree([&](SceneObject& o) {
+        if (o._born) return false;
         o._born = true;
         order.push_back(o.Handle());
-        for (auto& c : o._children) collect(*c);
-    };
-    collect(root);
+        return true;
+    });
     for (HandleId id : order) {
         auto* o = static_cast<SceneObject*>(HandleTable::Resolve(id));
         if (!o) continue;

@@ -142,6 +142,16 @@ public:
     void SetUrlOpener(std::function<void(const std::string&)> opener) { _urlOpener = std::move(opener); }
     void OpenUrl(const std::string& address);
 
+    // --- the scene's controller ---
+    // The component that runs the active scene (a treatment stage, a patient selection) makes
+    // itself known here when it is created; others ask for the interface they need and get
+    // nullptr when the scene has no controller, or one that does not offer it.
+    void SetSceneController(Component& controller) { _sceneController = &controller; }
+    template <class T>
+    T* SceneController() const {
+        return dynamic_cast<T*>(_sceneController.Get());
+    }
+
     // Number of components currently getting callbacks.
     size_t LiveComponentCount() const;
 
@@ -198,6 +208,7 @@ private:
     int _logSink = 0;
     std::function<void(World&)> _drawHook, _endHook;
     std::function<void(const std::string&)> _urlOpener;
+    Ref<Component> _sceneController;
 };
 
 }  // namespace Platform

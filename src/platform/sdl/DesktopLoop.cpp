@@ -30,7 +30,7 @@ uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptio
     double dt = DesktopRunOptions::kHeadlessFrame;
     const double start = world.Time();
     while (backend.PollInput()) {
-        if (options.seconds && world.Time() - start >= *options.seconds - 1e-9)
+        if (options.seconds && world.Time() - start >= *options.seconds - kTimeEpsilon)
             break;
         if (options.beforeFrame && !options.beforeFrame(world, dt))
             break;

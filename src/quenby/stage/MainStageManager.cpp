@@ -14,6 +14,7 @@ namespace Quenby::MainStage {
 
 using Common::MainStage::Item::Base::ItemDrag;
 using Platform::AnimationController;
+using Platform::ChildOf;
 using Platform::PanelGroup;
 using Platform::Routine;
 using Platform::SceneObject;
@@ -23,16 +24,6 @@ const int MainStageManager::IsOpen = AnimationController::NameToId("IsOpen");
 const int MainStageManager::Counter = AnimationController::NameToId("Counter");
 
 namespace {
-
-void PlaySound(std::string_view key) {
-    if (AudioManager* audio = AudioManager::Instance.Get())
-        audio->PlayAudiClip(key, false);
-}
-
-// Child `index` of `parent`, or nullptr (quietly: the layout is reported once, on creation).
-SceneObject* ChildOf(const SceneObject* parent, size_t index) {
-    return parent && index < parent->ChildCount() ? parent->Children()[index].get() : nullptr;
-}
 
 AnimationController* ControllerOfFirstChild(const SceneObject* parent) {
     SceneObject* child = ChildOf(parent, 0);
@@ -60,7 +51,7 @@ constexpr std::string_view EyesInjuriesName = "EyesInjuries";
 // Creation
 
 void MainStageManager::OnCreated() {
-    _instance = this;
+    ClaimSceneController(*this);
     std::vector<std::string> problems;
     CheckLayout(problems);
     for (const std::string& p : problems)
@@ -161,7 +152,7 @@ Routine MainStageManager::BadgeRoutine() {
                                std::to_string(_currentPhase));
     }
     co_await WaitSeconds{BadgeSoundDelay};
-    PlaySound("BadgeEarned");
+    AudioManager::PlayEffect("BadgeEarned");
 }
 
 void MainStageManager::GoToNextPhase() {
@@ -178,7 +169,7 @@ void MainStageManager::HideAllCheckmarks() {
     if (!marks)
         return;
     for (size_t i = 0; i < marks->ChildCount(); ++i)
-        marks->Children()[i]->SetActive(false);
+        marks->Child(i)->SetActive(false);
 }
 
 void MainStageManager::PrepareNextPhase() {
@@ -286,7 +277,7 @@ void MainStageManager::ChangeUserInterfaceInteractionState(bool state) {
         return;
     // Done tools are unlocked too; with nothing left to treat they heal nothing.
     for (size_t i = 0; i < tools->ChildCount(); ++i)
-        if (auto* drag = tools->Children()[i]->GetComponent<ItemDrag>())
+        if (auto* drag = tools->Child(i)->GetComponent<ItemDrag>())
             drag->SetEnabled(state);
 }
 
@@ -310,7 +301,7 @@ Routine MainStageManager::ClockRoutine() {
 
 Routine MainStageManager::ClockSoundRoutine(double delay) {
     co_await WaitSeconds{delay};
-    PlaySound("SmallClockSound");
+    AudioManager::PlayEffect("SmallClockSound");
 }
 
 void MainStageManager::OpenSettings() {
@@ -327,7 +318,7 @@ void MainStageManager::ToggleSettings(std::string_view state) {
     // A press while the last open or close still plays is ignored.
     if (settings->CurrentNormalizedTime(0) <= 1)
         return;
-    PlaySound("ButtonClick");
+    AudioManager::PlayEffect("ButtonClick");
     settings->Play(state, 0, 0);
 }
 
@@ -337,7 +328,7 @@ void MainStageManager::ToggleAudio() {
 }
 
 void MainStageManager::GoToHomeMenu() {
-    PlaySound("ButtonClick");
+    AudioManager::PlayEffect("ButtonClick");
     if (Common::Ads::AdsManager* ads = Common::Ads::AdsManager::Instance.Get())
         ads->ShowInterstitial();
     if (Quenby::GameManager* state = Quenby::GameManager::Instance.Get())

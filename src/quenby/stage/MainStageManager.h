@@ -6,31 +6,34 @@
 // the next patient. It also keeps the stage's popup slot, the settings panel, the audio button,
 // the clock that locks the tools for a moment, and the way out behind the loading overlay.
 //
-// Tools and mini-games reach the stage through Instance; scene controls call its operations by
-// name (InvokeOperation).
+// Tools and mini-games reach the stage as the world's TreatmentStage (or through Instance); scene
+// controls call its operations by name (InvokeOperation).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Animation.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Particles.h"
 #include "platform/core/Ui.h"
-#include "stage/PopupSlot.h"
 #include "quenby/stage/InjuriesManager.h"
+#include "stage/PopupSlot.h"
+#include "stage/TreatmentStage.h"
 
 namespace Quenby::MainStage {
 
-class MainStageManager : public Platform::Component {
+class MainStageManager : public Platform::Component,
+                         public Platform::SingleInstance<MainStageManager>,
+                         public Common::MainStage::TreatmentStage {
     CLINIC_COMPONENT(MainStageManager)
 public:
     using ObjectRef = Platform::Ref<Platform::SceneObject>;
     using AnimatorRef = Platform::Ref<Platform::AnimationController>;
     using PanelRef = Platform::Ref<Platform::PanelGroup>;
 
-    // The stage of the loaded scene; reads as none when there is none.
-    static const Platform::Ref<MainStageManager>& Instance;
+    // Instance (inherited): the stage of the loaded scene; none when there is none.
 
 private:
     // Operations needed to finish phase 0 to phase 6.
@@ -91,7 +94,7 @@ public:
 
 private:
     // The popup opened last and where it rested before (_currentlyOpenPopup, _initialPopupPosition).
-    Common::MainStage::PopupSlot _popups{"MainStageManager"};
+    Common::MainStage::PopupSlot _popups{"MainStageManager", IsOpen};
     AnimatorRef _clockTimerAnimator;
     int _currentPhase = 0;
     int _operationsInPhaseFinished = 0;
@@ -114,7 +117,7 @@ public:
 
     // --- phases and operations ---
     // One operation of the current phase is done (tools, the two quiz popups).
-    void NewOperationFinished();
+    void NewOperationFinished() override;
     bool AreAllOperationsDoneInPhase() const;
     // Continue after a badge (and the "n" key): close the popup, advance, prepare 0.5 s later.
     void GoToNextPhase();
@@ -126,20 +129,27 @@ public:
     void GoToNextPatient();
 
     // --- popups, controls, transitions ---
-    void OpenPopup(Platform::PanelGroup* popup);
+    void OpenPopup(Platform::PanelGroup* popup) override;
     // Closes `popup`, or with none the popup opened last (nothing if none is open).
-    void ClosePopup(Platform::PanelGroup* popup = nullptr);
+    void ClosePopup(Platform::PanelGroup* popup = nullptr) override;
     // Shows or hides the settings and enables or disables the drag of every tool in the tray.
-    void ChangeUserInterfaceInteractionState(bool state);
-    void PlayClockTimerAnimation();
+    void ChangeUserInterfaceInteractionState(bool state) override;
+    void PlayClockTimerAnimation() override;
     void OpenSettings();
     void CloseSettings();
     void ToggleAudio();
     void GoToHomeMenu();
 
-    int CurrentPhase() const { return _currentPhase; }
+    int CurrentPhase() const override { return _currentPhase; }
     int OperationsInPhaseFinished() const { return _operationsInPhaseFinished; }
-    Platform::PanelGroup* CurrentlyOpenPopup() const { return _popups.Current(); }
+    Platform::PanelGroup* CurrentlyOpenPopup() const override { return _popups.Current(); }
+    Common::Game StageGame() const override { return Common::Game::Quenby; }
+    Platform::PanelGroup* VideoNotAvailablePopup() const override {
+        return videoNotAvailablePopup.Get();
+    }
+    Platform::ParticleEffect* SuccessParticles() const override {
+        return successParticleHolder.Get();
+    }
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // The public operations by name. "OpenPopup" takes the popup object; "ClosePopup" takes the
@@ -167,11 +177,6 @@ private:
     Platform::Routine ClockRoutine();
     Platform::Routine ClockSoundRoutine(double delay);
     Platform::Routine LoadingTransition(std::string target);
-
-    static inline Platform::Ref<MainStageManager> _instance;
 };
-
-inline const Platform::Ref<MainStageManager>& MainStageManager::Instance =
-    MainStageManager::_instance;
 
 }  // namespace Quenby::MainStage

@@ -202,7 +202,10 @@ TEST(MainStageManagerTest, ReportsPastTheTargetStartANewCountInTheSamePhase) {
     EXPECT_EQ(s.stage->OperationsInPhaseFinished(), 1);
     s.Report(3);
     EXPECT_EQ(s.stage->OperationsInPhaseFinished(), 0) << "a second badge of phase 0";
-    EXPECT_EQ(s.Sounds("PopupArrive"), 2u);
+    // The popup that is already open is not opened again, so it keeps its resting place.
+    EXPECT_EQ(s.Sounds("PopupArrive"), 1u);
+    s.stage->GoToNextPhase();
+    EXPECT_EQ(s.badgesPopup->AnchoredPosition(), (Vec2{0, 1500})) << "back home, out of view";
 }
 
 TEST(MainStageManagerTest, TheNKeyAdvancesAtOnceAndCarriesTheCountOver) {
