@@ -1,8 +1,11 @@
 #include "stage/PopupSlot.h"
 
+#include <vector>
+
 #include "audio/AudioManager.h"
 #include "platform/core/Animation.h"
 #include "platform/core/Log.h"
+#include "stage/MiniGame.h"
 
 namespace Common::MainStage {
 
@@ -10,6 +13,20 @@ using Platform::AnimationController;
 using Platform::SceneObject;
 
 namespace {
+
+// Tells every game under the popup that it opened or closed.
+template <class F>
+void TellGames(SceneObject& popup, F tell) {
+    std::vector<Platform::Ref<MiniGame>> games;
+    popup.ForEachInSubtree([&](SceneObject& o) {
+        for (MiniGame* game : o.GetComponents<MiniGame>())
+            games.push_back(game);
+    });
+    // A game may open or close popups from its hook; each is told through its handle.
+    for (const auto& game : games)
+        if (MiniGame* g = game.Get())
+            tell(*g);
+}
 
 void SetIsOpen(SceneObject& object, int isOpen, bool open) {
     if (auto* animator = object.GetComponent<AnimationController>())
@@ -42,6 +59,7 @@ void PopupSlot::Open(Platform::PanelGroup* popup) {
     popup->blocksInput = true;
     object.SetAnchoredPosition({0, 0});
     _currentlyOpenPopup = popup;
+    TellGames(object, [](MiniGame& game) { game.PopupOpened(); });
 }
 
 void PopupSlot::Close(Platform::PanelGroup* popup, Platform::ParticleEffect* successParticles) {
@@ -58,6 +76,7 @@ void PopupSlot::Close(Platform::PanelGroup* popup, Platform::ParticleEffect* suc
     _currentlyOpenPopup = nullptr;
     if (successParticles && successParticles->IsPlaying())
         successParticles->Stop();
+    TellGames(object, [](MiniGame& game) { game.PopupClosed(); });
 }
 
 }  // namespace Common::MainStage

@@ -5,7 +5,8 @@
 // moves it to (0, 0); closing (the given popup, or the one opened last) plays "PopupDepart", clears
 // "IsOpen", makes it let input through (its alpha is left to the closing animation), moves it back
 // to the remembered position and stops the celebration particles if they play. Opening a second
-// popup takes the slot: the first one's position is forgotten. Opening the popup that is already
+// popup takes the slot: the first one's position is forgotten. Every MiniGame under the popup is
+// told once the popup has opened and once it has closed. Opening the popup that is already
 // the open one changes nothing (its resting place stays remembered).
 
 #include <string>

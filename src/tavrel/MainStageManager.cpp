@@ -129,9 +129,13 @@ bool MainStageManager::AreAllOperationsDoneInPhase() const {
 // ---------------------------------------------------------------------------------------------
 // Popups
 
-void MainStageManager::OpenPopup(PanelGroup* popup) { _popups.Open(popup); }
+void MainStageManager::OpenPopup(PanelGroup* popup) {
+    _popups.Open(popup);
+}
 
-void MainStageManager::ClosePopup(PanelGroup* popup) { _popups.Close(popup, successParticleHolder.Get()); }
+void MainStageManager::ClosePopup(PanelGroup* popup) {
+    _popups.Close(popup, successParticleHolder.Get());
+}
 
 // ---------------------------------------------------------------------------------------------
 // The clock

@@ -62,7 +62,8 @@ private:
     AnimatorRef _clockTimerAnimator;
     ButtonRef _nextPhaseButton;
     ButtonRef _previousPhaseButton;
-    // The popup opened last and where it rested before (_currentlyOpenPopup, _initialPopupPosition).
+    // The popup opened last and where it rested before (_currentlyOpenPopup,
+    // _initialPopupPosition).
     Common::MainStage::PopupSlot _popups{"Tavrel MainStageManager", IsOpen};
     AnimatorRef _phasesAnimator;
     static const int IsOpen;

@@ -34,9 +34,15 @@ struct Vec3 {
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+inline float Distance(Vec3 a, Vec3 b) {
+    return (a - b).Length();
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float Clamp01(float t) {
+    return std::clamp(t, 0.0f, 1.0f);
+}
 // Linear interpolation with t clamped to [0, 1].
 inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
     t = Clamp01(t);

@@ -23,12 +23,14 @@ SceneObject::~SceneObject() {
 
 std::string SceneObject::Path() const {
     std::string path = _name;
-    for (const SceneObject* p = _parent; p; p = p->_parent) path = p->_name + "/" + path;
+    for (const SceneObject* p = _parent; p; p = p->_parent)
+        path = p->_name + "/" + path;
     return path;
 }
 
 void SceneObject::SetActive(bool active) {
-    if (_activeSelf == active) return;
+    if (_activeSelf == active)
+        return;
     _activeSelf = active;
     if (_born && _world->SceneStarted() && _world->Tracing())
         _world->TraceWrite(TraceEvent("active").Str("object", Path()).Bool("value", active));
@@ -39,10 +41,13 @@ void SceneObject::RefreshActive(bool parentActive) {
     bool now = parentActive && _activeSelf && !_destroying;
     bool changed = now != _activeInHierarchy;
     _activeInHierarchy = now;
-    if (!changed) return;
+    if (!changed)
+        return;
     if (_born)
-        for (size_t i = 0; i < _components.size(); ++i) _world->UpdateLiveness(*_components[i]);
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->RefreshActive(_activeInHierarchy);
+        for (size_t i = 0; i < _components.size(); ++i)
+            _world->UpdateLiveness(*_components[i]);
+    for (size_t i = 0; i < _children.size(); ++i)
+        _children[i]->RefreshActive(_activeInHierarchy);
 }
 
 SceneObject* ChildOf(const SceneObject* parent, size_t index) {
@@ -60,24 +65,29 @@ SceneObject* SceneObject::Child(size_t index) const {
 int SceneObject::SiblingIndex() const {
     const auto& list = _parent ? _parent->_children : _scene->_roots;
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
+        if (list[i].get() == this)
+            return static_cast<int>(i);
     return -1;
 }
 
 void SceneObject::SetSiblingIndex(size_t index) {
     auto& list = _parent ? _parent->_children : _scene->_roots;
     int current = SiblingIndex();
-    if (current < 0) return;
+    if (current < 0)
+        return;
     auto self = std::move(list[current]);
     list.erase(list.begin() + current);
     index = std::min(index, list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
 }
 
-void SceneObject::SetAsLastSibling() { SetSiblingIndex(SIZE_MAX); }
+void SceneObject::SetAsLastSibling() {
+    SetSiblingIndex(SIZE_MAX);
+}
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
-    if (parent == _parent) return;
+    if (parent == _parent)
+        return;
     if (parent && (parent == this || parent->IsDescendantOf(*this))) {
         Log::Error("cannot put \"" + Path() + "\" under its own descendant");
         return;
@@ -96,7 +106,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
     } else {
         _scene->_roots.push_back(std::move(self));
     }
-    if (keepWorldPosition) SetPosition(world);
+    if (keepWorldPosition)
+        SetPosition(world);
     RefreshActive(_parent ? _parent->_activeInHierarchy : true);
 }
 
@@ -106,15 +117,19 @@ SceneObject& SceneObject::CreateChild(std::string name) {
 
 SceneObject* SceneObject::FindChild(std::string_view name) const {
     for (auto& c : _children)
-        if (c->_name == name) return c.get();
+        if (c->_name == name)
+            return c.get();
     return nullptr;
 }
 
-SceneObject* SceneObject::Find(std::string_view path) const { return FindByPath(_children, path); }
+SceneObject* SceneObject::Find(std::string_view path) const {
+    return FindByPath(_children, path);
+}
 
 bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
     for (const SceneObject* p = _parent; p; p = p->_parent)
-        if (p == &ancestor) return true;
+        if (p == &ancestor)
+            return true;
     return false;
 }
 
@@ -147,7 +162,8 @@ static Vec3 InverseTrs(Vec3 world, Vec3 position, Vec3 scale, float degrees) {
 }
 
 Vec3 SceneObject::LocalPosition() const {
-    if (!_rect) return _localPosition;
+    if (!_rect)
+        return _localPosition;
     Vec2 p = AnchorReference() + _rect->anchoredPosition;
     return {p.x, p.y, _localPosition.z};
 }
@@ -171,9 +187,13 @@ Vec3 SceneObject::WorldToLocal(Vec3 world) const {
     return InverseTrs(p, LocalPosition(), _localScale, _localRotation);
 }
 
-Vec3 SceneObject::Position() const { return _parent ? _parent->LocalToWorld(LocalPosition()) : LocalPosition(); }
+Vec3 SceneObject::Position() const {
+    return _parent ? _parent->LocalToWorld(LocalPosition()) : LocalPosition();
+}
 
-void SceneObject::SetPosition(Vec3 world) { SetLocalPosition(_parent ? _parent->WorldToLocal(world) : world); }
+void SceneObject::SetPosition(Vec3 world) {
+    SetLocalPosition(_parent ? _parent->WorldToLocal(world) : world);
+}
 
 Vec3 SceneObject::LossyScale() const {
     Vec3 s = _localScale;
@@ -184,7 +204,8 @@ Vec3 SceneObject::LossyScale() const {
 
 float SceneObject::Rotation() const {
     float r = _localRotation;
-    for (const SceneObject* p = _parent; p; p = p->_parent) r += p->_localRotation;
+    for (const SceneObject* p = _parent; p; p = p->_parent)
+        r += p->_localRotation;
     return r;
 }
 
@@ -201,7 +222,8 @@ UiRect& SceneObject::AddRect() {
 }
 
 Rect SceneObject::ParentLocalRect() const {
-    if (_parent) return _parent->LocalRect();
+    if (_parent)
+        return _parent->LocalRect();
     // A root UI element is laid out in the screen, centred on the world origin.
     Vec2 size = _world->GetCamera().WorldSize();
     return {-size.x / 2, -size.y / 2, size.x, size.y};
@@ -216,7 +238,8 @@ Vec2 SceneObject::AnchorReference() const {
 }
 
 Rect SceneObject::LocalRect() const {
-    if (!_rect) return {};
+    if (!_rect)
+        return {};
     Rect pr = ParentLocalRect();
     const UiRect& r = *_rect;
     float w = r.sizeDelta.x + (r.anchorMax.x - r.anchorMin.x) * pr.width;
@@ -227,7 +250,8 @@ Rect SceneObject::LocalRect() const {
 Rect SceneObject::RectInParent() const {
     Rect l = LocalRect();
     Vec3 a = ApplyTrs({l.x, l.y, 0}, LocalPosition(), _localScale, _localRotation);
-    Vec3 b = ApplyTrs({l.x + l.width, l.y + l.height, 0}, LocalPosition(), _localScale, _localRotation);
+    Vec3 b =
+        ApplyTrs({l.x + l.width, l.y + l.height, 0}, LocalPosition(), _localScale, _localRotation);
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
@@ -254,41 +278,48 @@ void SceneObject::SetAnchoredPosition(Vec2 p) {
 }
 
 void SceneObject::SetSizeDelta(Vec2 s) {
-    if (_rect) _rect->sizeDelta = s;
+    if (_rect)
+        _rect->sizeDelta = s;
 }
 
 Vec2 SceneObject::OffsetMin() const {
-    if (!_rect) return {};
+    if (!_rect)
+        return {};
     return {_rect->anchoredPosition.x - _rect->sizeDelta.x * _rect->pivot.x,
             _rect->anchoredPosition.y - _rect->sizeDelta.y * _rect->pivot.y};
 }
 
 Vec2 SceneObject::OffsetMax() const {
-    if (!_rect) return {};
+    if (!_rect)
+        return {};
     return {_rect->anchoredPosition.x + _rect->sizeDelta.x * (1 - _rect->pivot.x),
             _rect->anchoredPosition.y + _rect->sizeDelta.y * (1 - _rect->pivot.y)};
 }
 
 void SceneObject::SetOffsetMin(Vec2 v) {
-    if (!_rect) return;
+    if (!_rect)
+        return;
     Vec2 d = v - OffsetMin();
     _rect->sizeDelta = _rect->sizeDelta - d;
-    _rect->anchoredPosition = _rect->anchoredPosition +
-                              Vec2{d.x * (1 - _rect->pivot.x), d.y * (1 - _rect->pivot.y)};
+    _rect->anchoredPosition =
+        _rect->anchoredPosition + Vec2{d.x * (1 - _rect->pivot.x), d.y * (1 - _rect->pivot.y)};
 }
 
 void SceneObject::SetOffsetMax(Vec2 v) {
-    if (!_rect) return;
+    if (!_rect)
+        return;
     Vec2 d = v - OffsetMax();
     _rect->sizeDelta = _rect->sizeDelta + d;
-    _rect->anchoredPosition = _rect->anchoredPosition + Vec2{d.x * _rect->pivot.x, d.y * _rect->pivot.y};
+    _rect->anchoredPosition =
+        _rect->anchoredPosition + Vec2{d.x * _rect->pivot.x, d.y * _rect->pivot.y};
 }
 
 Component& SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._object = this;
     _components.push_back(std::move(component));
-    if (_born) _world->UpdateLiveness(c);
+    if (_born)
+        _world->UpdateLiveness(c);
     return c;
 }
 
@@ -306,9 +337,11 @@ void UiEvent::Invoke() const {
             continue;
         }
         if (!target->InvokeOperation(call.operation, call.argument))
-            Log::Warning(std::string(target->ComponentTypeName()) + " has no operation " + call.operation);
+            Log::Warning(std::string(target->ComponentTypeName()) + " has no operation " +
+                         call.operation);
     }
-    for (auto& f : listeners) f();
+    for (auto& f : listeners)
+        f();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -316,14 +349,20 @@ void UiEvent::Invoke() const {
 
 Component::~Component() = default;
 
-World& Component::GetWorld() const { return _object->GetWorld(); }
+World& Component::GetWorld() const {
+    return _object->GetWorld();
+}
 
-bool Component::InvokeOperation(std::string_view, const ActionArgument&) { return false; }
+bool Component::InvokeOperation(std::string_view, const ActionArgument&) {
+    return false;
+}
 
 void Component::SetEnabled(bool enabled) {
-    if (_enabled == enabled) return;
+    if (_enabled == enabled)
+        return;
     _enabled = enabled;
-    if (_object && _object->_born) _object->_world->UpdateLiveness(*this);
+    if (_object && _object->_born)
+        _object->_world->UpdateLiveness(*this);
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -333,25 +372,37 @@ bool Component::IsActiveAndEnabled() const {
 RoutineHandle Component::StartRoutine(Routine routine, Component* alsoStopsWith) {
     World& w = GetWorld();
     if (!_object->ActiveInHierarchy()) {
-        Log::Warning(std::string("a routine of ") + ComponentTypeName() + " on \"" + _object->Path() +
-                     "\" was not started: the object is inactive");
+        Log::Warning(std::string("a routine of ") + ComponentTypeName() + " on \"" +
+                     _object->Path() + "\" was not started: the object is inactive");
         return {};
     }
     return w._routines.Start(std::move(routine), Handle(),
-                             alsoStopsWith ? alsoStopsWith->Handle() : HandleId{}, w.Frame(), w.Time());
+                             alsoStopsWith ? alsoStopsWith->Handle() : HandleId{}, w.Frame(),
+                             w.Time());
 }
 
-void Component::StopRoutine(RoutineHandle handle) { GetWorld()._routines.Stop(handle); }
-void Component::StopAllRoutines() { GetWorld()._routines.StopAllOf(Handle(), false); }
+void Component::StopRoutine(RoutineHandle handle) {
+    GetWorld()._routines.Stop(handle);
+}
+void Component::StopAllRoutines() {
+    GetWorld()._routines.StopAllOf(Handle(), false);
+}
 
 void Component::Schedule(std::string name, double delaySeconds, std::function<void()> call) {
     World& w = GetWorld();
-    w._calls.Schedule(Handle(), std::move(name), w.Time() + delaySeconds, w.Frame(), std::move(call));
+    w._calls.Schedule(Handle(), std::move(name), w.Time() + delaySeconds, w.Frame(),
+                      std::move(call));
 }
 
-void Component::CancelScheduled(std::string_view name) { GetWorld()._calls.Cancel(Handle(), name); }
-void Component::CancelAllScheduled() { GetWorld()._calls.CancelAll(Handle()); }
-bool Component::IsScheduled(std::string_view name) const { return GetWorld()._calls.IsScheduled(Handle(), name); }
+void Component::CancelScheduled(std::string_view name) {
+    GetWorld()._calls.Cancel(Handle(), name);
+}
+void Component::CancelAllScheduled() {
+    GetWorld()._calls.CancelAll(Handle());
+}
+bool Component::IsScheduled(std::string_view name) const {
+    return GetWorld()._calls.IsScheduled(Handle(), name);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scene, registry, paths
@@ -376,7 +427,9 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     return o;
 }
 
-SceneObject* Scene::Find(std::string_view path) const { return FindByPath(_roots, path); }
+SceneObject* Scene::Find(std::string_view path) const {
+    return FindByPath(_roots, path);
+}
 
 int SceneRegistry::Add(std::string path, SceneBuilder build) {
     _entries.push_back({std::move(path), std::move(build)});
@@ -387,17 +440,22 @@ int SceneRegistry::Resolve(std::string_view pathOrName) const {
     std::string name(pathOrName);
     if (_alias) {
         std::string mapped = _alias(pathOrName);
-        if (!mapped.empty()) name = mapped;
+        if (!mapped.empty())
+            name = mapped;
     }
     for (size_t i = 0; i < _entries.size(); ++i)
-        if (_entries[i].path == name) return static_cast<int>(i);
+        if (_entries[i].path == name)
+            return static_cast<int>(i);
     int found = -1;
     for (size_t i = 0; i < _entries.size(); ++i) {
         const std::string& p = _entries[i].path;
         auto slash = p.find_last_of('/');
-        std::string_view shortName = slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
+        std::string_view shortName = slash == std::string::npos
+                                         ? std::string_view(p)
+                                         : std::string_view(p).substr(slash + 1);
         if (shortName == name) {
-            if (found >= 0) return -1;  // ambiguous
+            if (found >= 0)
+                return -1;  // ambiguous
             found = static_cast<int>(i);
         }
     }
@@ -405,7 +463,8 @@ int SceneRegistry::Resolve(std::string_view pathOrName) const {
 }
 
 const SceneEntry* SceneRegistry::Entry(int index) const {
-    if (index < 0 || index >= static_cast<int>(_entries.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(_entries.size()))
+        return nullptr;
     return &_entries[static_cast<size_t>(index)];
 }
 
@@ -420,10 +479,12 @@ SceneObject* FindByPath(const std::vector<std::unique_ptr<SceneObject>>& candida
         size_t wanted = 0;
         if (!part.empty() && part.back() == ']') {
             auto open = part.rfind('[');
-            if (open == std::string_view::npos) return nullptr;
+            if (open == std::string_view::npos)
+                return nullptr;
             wanted = 0;
             for (char c : part.substr(open + 1, part.size() - open - 2)) {
-                if (c < '0' || c > '9') return nullptr;
+                if (c < '0' || c > '9')
+                    return nullptr;
                 wanted = wanted * 10 + static_cast<size_t>(c - '0');
             }
             part = part.substr(0, open);
@@ -435,7 +496,8 @@ SceneObject* FindByPath(const std::vector<std::unique_ptr<SceneObject>>& candida
                 found = o.get();
                 break;
             }
-        if (!found) return nullptr;
+        if (!found)
+            return nullptr;
         level = &found->Children();
     }
     return found;

@@ -31,14 +31,16 @@ class Component;
 class SceneObject;
 
 // Declares the type's name (for scene files and messages) and how to make a new one (for Clone).
-#define CLINIC_COMPONENT(Type)                                                                   \
-public:                                                                                          \
-    static constexpr const char* TypeName = #Type;                                               \
-    const char* ComponentTypeName() const override { return TypeName; }                          \
-    std::unique_ptr<::Platform::Component> NewOfSameType() const override {                      \
-        return std::make_unique<Type>();                                                         \
-    }                                                                                            \
-                                                                                                 \
+#define CLINIC_COMPONENT(Type)                                              \
+public:                                                                     \
+    static constexpr const char* TypeName = #Type;                          \
+    const char* ComponentTypeName() const override {                        \
+        return TypeName;                                                    \
+    }                                                                       \
+    std::unique_ptr<::Platform::Component> NewOfSameType() const override { \
+        return std::make_unique<Type>();                                    \
+    }                                                                       \
+                                                                            \
 private:
 
 // The rectangle of a UI element, related to its parent's rectangle.
@@ -46,7 +48,7 @@ struct UiRect {
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{};  // the pivot's offset from the anchor reference point
+    Vec2 anchoredPosition{};   // the pivot's offset from the anchor reference point
     Vec2 sizeDelta{100, 100};  // size beyond the anchors' span
 };
 
@@ -104,7 +106,7 @@ public:
     Vec3 Position() const;  // world position
     void SetPosition(Vec3 world);
     Vec3 LossyScale() const;  // world scale
-    float Rotation() const;  // world rotation
+    float Rotation() const;   // world rotation
     // Maps a point from this object's local space to world space, and back.
     Vec3 LocalToWorld(Vec3 local) const;
     Vec3 WorldToLocal(Vec3 world) const;
@@ -140,29 +142,35 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
         return out;
     }
     // First T on this object or a descendant (hierarchy order).
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !_activeInHierarchy) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
+        if (!includeInactive && !_activeInHierarchy)
+            return nullptr;
+        if (auto* t = GetComponent<T>())
+            return t;
         for (auto& ch : _children)
-            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
     template <class T>
     T* GetComponentInParent() const {
         for (const SceneObject* o = this; o; o = o->_parent)
-            if (auto* t = o->GetComponent<T>()) return t;
+            if (auto* t = o->GetComponent<T>())
+                return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
@@ -174,11 +182,13 @@ public:
     template <class F>
     void ForEachInSubtree(F&& visit) {
         if constexpr (std::is_same_v<decltype(visit(*this)), bool>) {
-            if (!visit(*this)) return;
+            if (!visit(*this))
+                return;
         } else {
             visit(*this);
         }
-        for (size_t i = 0; i < _children.size(); ++i) _children[i]->ForEachInSubtree(visit);
+        for (size_t i = 0; i < _children.size(); ++i)
+            _children[i]->ForEachInSubtree(visit);
     }
 
 private:
@@ -199,7 +209,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = false;  // set when placed
     bool _destroying = false;
-    bool _born = false;  // OnCreated / OnEnabled have been offered (building is done)
+    bool _born = false;     // OnCreated / OnEnabled have been offered (building is done)
     Vec3 _localPosition{};  // for UI elements x/y live in the rectangle's anchored position
     Vec3 _localScale{1, 1, 1};
     float _localRotation = 0;
@@ -208,7 +218,8 @@ private:
 
 // A persistent listener list of a UI element (a button's click): calls to named operations of
 // components, each with an optional fixed argument, plus listeners added by code.
-using ActionArgument = std::variant<std::monostate, bool, int, float, std::string, Ref<SceneObject>>;
+using ActionArgument =
+    std::variant<std::monostate, bool, int, float, std::string, Ref<SceneObject>>;
 
 struct PersistentCall {
     Ref<Component> target;
@@ -252,7 +263,9 @@ public:
     // Enabled and on an object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     template <class T>
-    T* GetComponent() const { return _object->GetComponent<T>(); }
+    T* GetComponent() const {
+        return _object->GetComponent<T>();
+    }
 
     // --- routines ---
     // Starts a routine owned by this component; it stops when this object is deactivated or

@@ -8,23 +8,28 @@ namespace Platform {
 
 // Small tolerance so that waits that add up frame times land on the frame a person expects.
 
-RoutineSystem::~RoutineSystem() { StopAll(); }
+RoutineSystem::~RoutineSystem() {
+    StopAll();
+}
 
 void RoutineSystem::DestroyFrames(Entry& e) {
-    for (auto it = e.stack.rbegin(); it != e.stack.rend(); ++it) it->destroy();
+    for (auto it = e.stack.rbegin(); it != e.stack.rend(); ++it)
+        it->destroy();
     e.stack.clear();
 }
 
-RoutineHandle RoutineSystem::Start(Routine routine, HandleId owner, HandleId runsOn,
-                                   uint64_t frame, double time) {
-    if (!routine.Valid()) return {};
+RoutineHandle RoutineSystem::Start(Routine routine, HandleId owner, HandleId runsOn, uint64_t frame,
+                                   double time) {
+    if (!routine.Valid())
+        return {};
     auto* e = new Entry{_nextId++, {routine.Release()}, owner, runsOn, {}, 0, 0, false, false};
     _entries.push_back(e);
     RoutineHandle handle{e->id};
     ++_depth;
     Advance(*e, frame, time);
     --_depth;
-    if (_depth == 0) Compact();
+    if (_depth == 0)
+        Compact();
     return IsRunning(handle) ? handle : RoutineHandle{};
 }
 
@@ -36,7 +41,8 @@ void RoutineSystem::Advance(Entry& e, uint64_t frame, double time) {
         Routine::Handle h = e.stack.back();
         h.promise().wait = {};
         h.resume();
-        if (e.dead) break;
+        if (e.dead)
+            break;
         if (h.done()) {
             h.destroy();
             e.stack.pop_back();
@@ -54,41 +60,50 @@ void RoutineSystem::Advance(Entry& e, uint64_t frame, double time) {
         break;
     }
     e.running = false;
-    if (e.stack.empty()) e.dead = true;
-    if (e.dead) DestroyFrames(e);
+    if (e.stack.empty())
+        e.dead = true;
+    if (e.dead)
+        DestroyFrames(e);
 }
 
 void RoutineSystem::Stop(RoutineHandle handle) {
     for (Entry* e : _entries)
         if (e->id == handle.id && !e->dead) {
             e->dead = true;
-            if (!e->running) DestroyFrames(*e);
+            if (!e->running)
+                DestroyFrames(*e);
         }
-    if (_depth == 0) Compact();
+    if (_depth == 0)
+        Compact();
 }
 
 void RoutineSystem::StopAllOf(HandleId component, bool alsoRunFor) {
     for (Entry* e : _entries)
         if (!e->dead && (e->owner == component || (alsoRunFor && e->runsOn == component))) {
             e->dead = true;
-            if (!e->running) DestroyFrames(*e);
+            if (!e->running)
+                DestroyFrames(*e);
         }
-    if (_depth == 0) Compact();
+    if (_depth == 0)
+        Compact();
 }
 
 bool RoutineSystem::IsRunning(RoutineHandle handle) const {
     for (const Entry* e : _entries)
-        if (e->id == handle.id) return !e->dead;
+        if (e->id == handle.id)
+            return !e->dead;
     return false;
 }
 
 size_t RoutineSystem::RunningCount() const {
-    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [](const Entry* e) { return !e->dead; }));
+    return static_cast<size_t>(
+        std::count_if(_entries.begin(), _entries.end(), [](const Entry* e) { return !e->dead; }));
 }
 
 void RoutineSystem::Compact() {
     std::erase_if(_entries, [](Entry* e) {
-        if (!e->dead || e->running) return false;
+        if (!e->dead || e->running)
+            return false;
         delete e;
         return true;
     });
@@ -101,21 +116,28 @@ void RoutineSystem::ResumeWhere(uint64_t frame, double time, Pred due) {
     size_t count = _entries.size();
     for (size_t i = 0; i < count; ++i) {
         Entry* e = _entries[i];
-        if (e->dead || e->running || !due(*e)) continue;
+        if (e->dead || e->running || !due(*e))
+            continue;
         Advance(*e, frame, time);
     }
     --_depth;
-    if (_depth == 0) Compact();
+    if (_depth == 0)
+        Compact();
 }
 
 void RoutineSystem::ResumeFrame(uint64_t frame, double time) {
     ResumeWhere(frame, time, [&](Entry& e) {
-        if (e.waitFrame >= frame) return false;
+        if (e.waitFrame >= frame)
+            return false;
         switch (e.wait.kind) {
-            case WaitKind::NextFrame: return true;
-            case WaitKind::Seconds: return time + kTimeEpsilon >= e.wakeTime;
-            case WaitKind::Until: return !e.wait.until || e.wait.until();
-            default: return false;
+            case WaitKind::NextFrame:
+                return true;
+            case WaitKind::Seconds:
+                return time + kTimeEpsilon >= e.wakeTime;
+            case WaitKind::Until:
+                return !e.wait.until || e.wait.until();
+            default:
+                return false;
         }
     });
 }
@@ -133,9 +155,11 @@ void RoutineSystem::ResumePhysics(uint64_t frame, double time) {
 void RoutineSystem::StopAll() {
     for (Entry* e : _entries) {
         e->dead = true;
-        if (!e->running) DestroyFrames(*e);
+        if (!e->running)
+            DestroyFrames(*e);
     }
-    if (_depth == 0) Compact();
+    if (_depth == 0)
+        Compact();
 }
 
 void CallScheduler::Schedule(HandleId owner, std::string name, double dueTime, uint64_t frame,
@@ -170,7 +194,8 @@ void CallScheduler::RunDue(uint64_t frame, double time) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
     for (Call& c : due)
-        if (HandleTable::Resolve(c.owner)) c.call();
+        if (HandleTable::Resolve(c.owner))
+            c.call();
 }
 
 }  // namespace Platform

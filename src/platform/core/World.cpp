@@ -16,7 +16,9 @@ namespace {
 class TracedPrefs : public PreferenceStore {
 public:
     TracedPrefs(World& world, PreferenceStore& inner) : _world(world), _inner(inner) {}
-    std::optional<std::string> GetString(std::string_view key) const override { return _inner.GetString(key); }
+    std::optional<std::string> GetString(std::string_view key) const override {
+        return _inner.GetString(key);
+    }
     bool SetString(std::string_view key, std::string_view value) override {
         bool ok = _inner.SetString(key, value);
         _world.TraceWrite(TraceEvent("prefs").Str("key", key).Str("value", value).Bool("ok", ok));
@@ -24,7 +26,8 @@ public:
     }
     bool DeleteKey(std::string_view key) override {
         bool ok = _inner.DeleteKey(key);
-        _world.TraceWrite(TraceEvent("prefs").Str("key", key).Str("deleted", "true").Bool("ok", ok));
+        _world.TraceWrite(
+            TraceEvent("prefs").Str("key", key).Str("deleted", "true").Bool("ok", ok));
         return ok;
     }
     std::vector<std::string> Keys() const override { return _inner.Keys(); }
@@ -81,7 +84,8 @@ bool World::LoadSceneNow(std::string_view pathOrName) {
 }
 
 Scene& World::NewEmptyScene(std::string path) {
-    for (auto& r : _active->_roots) MarkDestroying(*r);
+    for (auto& r : _active->_roots)
+        MarkDestroying(*r);
     FlushDestroys(true);
     _active.reset(new Scene(*this, std::move(path), -1));
     _sceneStarted = true;
@@ -90,24 +94,29 @@ Scene& World::NewEmptyScene(std::string path) {
 
 bool World::DoLoadScene(int index) {
     const SceneEntry* entry = _registry.Entry(index);
-    if (!entry) return false;
-    for (auto& r : _active->_roots) MarkDestroying(*r);
+    if (!entry)
+        return false;
+    for (auto& r : _active->_roots)
+        MarkDestroying(*r);
     FlushDestroys(true);
     _active.reset(new Scene(*this, entry->path, index));
     _sceneStarted = false;
     TraceWrite(TraceEvent("scene").Str("path", entry->path));
     bool built = entry->build(*_active);
-    if (!built) Log::Error("scene \"" + entry->path + "\" could not be built");
+    if (!built)
+        Log::Error("scene \"" + entry->path + "\" could not be built");
     FlushBirths();
     _sceneStarted = true;
     return built;
 }
 
 void World::KeepAcrossScenes(SceneObject& object) {
-    if (object._scene == _survivors.get() && !object._parent) return;
+    if (object._scene == _survivors.get() && !object._parent)
+        return;
     auto& from = object._parent ? object._parent->_children : object._scene->_roots;
     int index = object.SiblingIndex();
-    if (index < 0) return;
+    if (index < 0)
+        return;
     std::unique_ptr<SceneObject> self = std::move(from[static_cast<size_t>(index)]);
     from.erase(from.begin() + index);
     Vec3 world = object.Position();
@@ -122,14 +131,16 @@ void World::KeepAcrossScenes(SceneObject& object) {
 // Objects
 
 SceneObject* World::Find(std::string_view path) const {
-    if (SceneObject* o = _active->Find(path)) return o;
+    if (SceneObject* o = _active->Find(path))
+        return o;
     return _survivors->Find(path);
 }
 
 SceneObject* World::FindByName(std::string_view name, bool includeInactive) const {
     SceneObject* found = nullptr;
     ForEachObject([&](SceneObject& o) {
-        if (o.Name() == name && (includeInactive || o.ActiveInHierarchy())) found = &o;
+        if (o.Name() == name && (includeInactive || o.ActiveInHierarchy()))
+            found = &o;
         return found == nullptr;
     });
     return found;
@@ -137,14 +148,17 @@ SceneObject* World::FindByName(std::string_view name, bool includeInactive) cons
 
 void World::ForEachObject(const std::function<bool(SceneObject&)>& visit) const {
     std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!visit(o)) return false;
+        if (!visit(o))
+            return false;
         for (size_t i = 0; i < o._children.size(); ++i)
-            if (!walk(*o._children[i])) return false;
+            if (!walk(*o._children[i]))
+                return false;
         return true;
     };
     for (const Scene* s : {_active.get(), _survivors.get()})
         for (size_t i = 0; i < s->_roots.size(); ++i)
-            if (!walk(*s->_roots[i])) return;
+            if (!walk(*s->_roots[i]))
+                return;
 }
 
 namespace {
@@ -161,7 +175,8 @@ struct AssignFields : FieldVisitor {
     size_t next = 0;
     explicit AssignFields(const std::vector<FieldRef>& f) : from(f) {}
     void Field(std::string_view, FieldRef to) override {
-        if (next >= from.size() || from[next].index() != to.index()) return;
+        if (next >= from.size() || from[next].index() != to.index())
+            return;
         const FieldRef& src = from[next++];
         std::visit(
             [&](auto dst) {
@@ -174,13 +189,15 @@ struct AssignFields : FieldVisitor {
                 } else if constexpr (std::is_same_v<T, ComponentRefListField>) {
                     size_t n = s.size(s.list);
                     dst.resize(dst.list, n);
-                    for (size_t i = 0; i < n; ++i) dst.set(dst.list, i, s.get(s.list, i));
+                    for (size_t i = 0; i < n; ++i)
+                        dst.set(dst.list, i, s.get(s.list, i));
                 } else if constexpr (std::is_same_v<T, AssetField>) {
                     dst.set(dst.slot, s.get(s.slot));
                 } else if constexpr (std::is_same_v<T, AssetListField>) {
                     size_t n = s.size(s.list);
                     dst.resize(dst.list, n);
-                    for (size_t i = 0; i < n; ++i) dst.set(dst.list, i, s.get(s.list, i));
+                    for (size_t i = 0; i < n; ++i)
+                        dst.set(dst.list, i, s.get(s.list, i));
                 } else if constexpr (std::is_same_v<T, EnumField>) {
                     dst.set(dst.value, s.get(s.value));
                 }
@@ -202,15 +219,18 @@ struct RemapFields : FieldVisitor {
         if (auto* r = std::get_if<Ref<SceneObject>*>(&ref)) {
             (*r)->SetId(Map((*r)->Id()));
         } else if (auto* l = std::get_if<std::vector<Ref<SceneObject>>*>(&ref)) {
-            for (auto& x : **l) x.SetId(Map(x.Id()));
+            for (auto& x : **l)
+                x.SetId(Map(x.Id()));
         } else if (auto* c = std::get_if<ComponentRefField>(&ref)) {
             *c->id = Map(*c->id);
         } else if (auto* cl = std::get_if<ComponentRefListField>(&ref)) {
-            for (size_t i = 0; i < cl->size(cl->list); ++i) cl->set(cl->list, i, Map(cl->get(cl->list, i)));
+            for (size_t i = 0; i < cl->size(cl->list); ++i)
+                cl->set(cl->list, i, Map(cl->get(cl->list, i)));
         } else if (auto* e = std::get_if<UiEvent*>(&ref)) {
             for (PersistentCall& call : (*e)->calls) {
                 call.target.SetId(Map(call.target.Id()));
-                if (auto* o = std::get_if<Ref<SceneObject>>(&call.argument)) o->SetId(Map(o->Id()));
+                if (auto* o = std::get_if<Ref<SceneObject>>(&call.argument))
+                    o->SetId(Map(o->Id()));
             }
         }
     }
@@ -244,13 +264,16 @@ SceneObject& World::Clone(const SceneObject& original, SceneObject* parent) {
             copies.push_back(n.get());
             to._components.push_back(std::move(n));
         }
-        for (auto& ch : from._children) copy(*ch, &to);
+        for (auto& ch : from._children)
+            copy(*ch, &to);
         return to;
     };
     SceneObject& root = copy(original, parent);
-    std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(map.begin(), map.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     RemapFields remap(map);
-    for (Component* c : copies) c->VisitFields(remap);
+    for (Component* c : copies)
+        c->VisitFields(remap);
     // The copy's births happen now, in hierarchy order, like a scene's.
     std::erase_if(_births, [&](HandleId id) {
         auto* o = static_cast<SceneObject*>(HandleTable::Resolve(id));
@@ -261,13 +284,16 @@ SceneObject& World::Clone(const SceneObject& original, SceneObject* parent) {
 }
 
 void World::Destroy(SceneObject& object, double delay) {
-    if (object._destroying) return;
-    if (delay <= 0) MarkDestroying(object);
+    if (object._destroying)
+        return;
+    if (delay <= 0)
+        MarkDestroying(object);
     _destroys.push_back({object.Handle(), _time + std::max(0.0, delay), false});
 }
 
 void World::Destroy(Component& component) {
-    if (component._destroying) return;
+    if (component._destroying)
+        return;
     component._destroying = true;
     UpdateLiveness(component);
     _destroys.push_back({component.Handle(), _time, true});
@@ -291,41 +317,51 @@ void World::FreeObject(SceneObject& o) {
                 ++_liveHoles;
                 c.OnDisabled();
             }
-            if (c._created) c.OnDestroyed();
+            if (c._created)
+                c.OnDestroyed();
         }
     });
-    if (_sceneStarted && Tracing()) TraceWrite(TraceEvent("destroy").Str("object", o.Path()));
+    if (_sceneStarted && Tracing())
+        TraceWrite(TraceEvent("destroy").Str("object", o.Path()));
     auto& list = o._parent ? o._parent->_children : o._scene->_roots;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &o; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end())
+        list.erase(it);
 }
 
 void World::FlushDestroys(bool all) {
     std::vector<PendingDestroy> due;
     std::erase_if(_destroys, [&](const PendingDestroy& d) {
         bool now = all || _time + kTimeEpsilon >= d.due;
-        if (now) due.push_back(d);
+        if (now)
+            due.push_back(d);
         return now;
     });
     if (all) {
         // Scene change: everything in the old scene goes.
-        for (auto& r : _active->_roots) due.push_back({r->Handle(), _time, false});
+        for (auto& r : _active->_roots)
+            due.push_back({r->Handle(), _time, false});
     }
-    if (due.empty()) return;
+    if (due.empty())
+        return;
     for (const PendingDestroy& d : due) {
-        if (d.component) continue;
-        if (auto* o = static_cast<SceneObject*>(HandleTable::Resolve(d.target)); o && !o->_destroying)
+        if (d.component)
+            continue;
+        if (auto* o = static_cast<SceneObject*>(HandleTable::Resolve(d.target));
+            o && !o->_destroying)
             MarkDestroying(*o);
     }
     _contacts->EndContactsOfDestroyed();
     for (const PendingDestroy& d : due) {
         Trackable* t = HandleTable::Resolve(d.target);
-        if (!t) continue;
+        if (!t)
+            continue;
         if (d.component) {
             auto* c = static_cast<Component*>(t);
             _routines.StopAllOf(c->Handle(), true);
             _calls.CancelAll(c->Handle());
-            if (c->_created) c->OnDestroyed();
+            if (c->_created)
+                c->OnDestroyed();
             auto& comps = c->_object->_components;
             std::erase_if(comps, [&](auto& p) { return p.get() == c; });
         } else {
@@ -347,21 +383,25 @@ void World::FlushBirths() {
 void World::Birth(SceneObject& root) {
     std::vector<HandleId> order;
     root.ForEachInSubtree([&](SceneObject& o) {
-        if (o._born) return false;
+        if (o._born)
+            return false;
         o._born = true;
         order.push_back(o.Handle());
         return true;
     });
     for (HandleId id : order) {
         auto* o = static_cast<SceneObject*>(HandleTable::Resolve(id));
-        if (!o) continue;
-        for (size_t i = 0; i < o->_components.size(); ++i) UpdateLiveness(*o->_components[i]);
+        if (!o)
+            continue;
+        for (size_t i = 0; i < o->_components.size(); ++i)
+            UpdateLiveness(*o->_components[i]);
     }
 }
 
 void World::UpdateLiveness(Component& c) {
     SceneObject& o = *c._object;
-    if (!o._born) return;
+    if (!o._born)
+        return;
     bool objectLive = o._activeInHierarchy && !c._destroying;
     if (objectLive && !c._created) {
         c._created = true;
@@ -379,24 +419,30 @@ void World::UpdateLiveness(Component& c) {
         ++_liveHoles;
         c.OnDisabled();
     }
-    if (c._created && (!o._activeInHierarchy || c._destroying)) _routines.StopAllOf(c.Handle(), false);
+    if (c._created && (!o._activeInHierarchy || c._destroying))
+        _routines.StopAllOf(c.Handle(), false);
 }
 
 void World::CompactLive() {
-    if (_liveHoles == 0) return;
+    if (_liveHoles == 0)
+        return;
     std::erase(_live, nullptr);
-    for (size_t i = 0; i < _live.size(); ++i) _live[i]->_liveIndex = i;
+    for (size_t i = 0; i < _live.size(); ++i)
+        _live[i]->_liveIndex = i;
     _liveHoles = 0;
 }
 
-size_t World::LiveComponentCount() const { return _live.size() - _liveHoles; }
+size_t World::LiveComponentCount() const {
+    return _live.size() - _liveHoles;
+}
 
 template <class F>
 void World::ForEachLive(F f) {
     // A copy: callbacks may enable or disable components. Nothing is freed before step 11.
     std::vector<Component*> snapshot = _live;
     for (Component* c : snapshot)
-        if (c && c->_live && c->_started) f(*c);
+        if (c && c->_live && c->_started)
+            f(*c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,7 +477,8 @@ void World::Step(double dt) {
     for (const InputEvent& e : events)
         if (e.kind == InputEventKind::Pause || e.kind == InputEventKind::Resume) {
             bool paused = e.kind == InputEventKind::Pause;
-            if (AudioOutput* out = _audio->Output()) out->SetPaused(paused);
+            if (AudioOutput* out = _audio->Output())
+                out->SetPaused(paused);
             ForEachLive([&](Component& c) { c.ApplicationPaused(paused); });
         }
     FlushBirths();
@@ -445,7 +492,8 @@ void World::Step(double dt) {
         _routines.ResumePhysics(_frame, _time);
         FlushBirths();
     }
-    if (_physicsAccumulator < 0) _physicsAccumulator = 0;
+    if (_physicsAccumulator < 0)
+        _physicsAccumulator = 0;
 
     // 5. each frame
     ForEachLive([](Component& c) { c.EachFrame(); });
@@ -466,7 +514,8 @@ void World::Step(double dt) {
     _audio->Update(dt);
 
     // 9. drawing
-    if (_drawHook) _drawHook(*this);
+    if (_drawHook)
+        _drawHook(*this);
 
     // 10. end of frame
     _routines.ResumeEndOfFrame(_frame, _time);
@@ -475,7 +524,8 @@ void World::Step(double dt) {
     // 11. destroys
     FlushDestroys(false);
     CompactLive();
-    if (_endHook) _endHook(*this);
+    if (_endHook)
+        _endHook(*this);
 }
 
 void World::Run(double seconds, double dt) {
@@ -489,7 +539,9 @@ void World::Run(double seconds, double dt) {
 // ---------------------------------------------------------------------------------------------
 // Services
 
-PreferenceStore& World::Prefs() { return *_tracedPrefs; }
+PreferenceStore& World::Prefs() {
+    return *_tracedPrefs;
+}
 
 void World::SetPrefs(std::unique_ptr<PreferenceStore> store) {
     _prefs = std::move(store);
@@ -497,7 +549,8 @@ void World::SetPrefs(std::unique_ptr<PreferenceStore> store) {
 }
 
 void World::SetTrace(Trace* trace) {
-    if (_logSink) Log::RemoveSink(_logSink);
+    if (_logSink)
+        Log::RemoveSink(_logSink);
     _logSink = 0;
     _trace = trace;
     if (_trace)
@@ -507,12 +560,14 @@ void World::SetTrace(Trace* trace) {
 }
 
 void World::TraceWrite(const TraceEvent& event) {
-    if (_trace) _trace->Write(_time, _frame, event);
+    if (_trace)
+        _trace->Write(_time, _frame, event);
 }
 
 void World::OpenUrl(const std::string& address) {
     TraceWrite(TraceEvent("url").Str("address", address));
-    if (_urlOpener) _urlOpener(address);
+    if (_urlOpener)
+        _urlOpener(address);
 }
 
 }  // namespace Platform

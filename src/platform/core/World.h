@@ -77,7 +77,8 @@ public:
     T* FindFirst(bool includeInactive = false) const {
         T* found = nullptr;
         ForEachObject([&](SceneObject& o) {
-            if (!includeInactive && !o.ActiveInHierarchy()) return true;
+            if (!includeInactive && !o.ActiveInHierarchy())
+                return true;
             found = o.GetComponent<T>();
             return found == nullptr;
         });
@@ -88,7 +89,8 @@ public:
         std::vector<T*> out;
         ForEachObject([&](SceneObject& o) {
             if (includeInactive || o.ActiveInHierarchy())
-                for (T* t : o.GetComponents<T>()) out.push_back(t);
+                for (T* t : o.GetComponents<T>())
+                    out.push_back(t);
             return true;
         });
         return out;
@@ -139,7 +141,9 @@ public:
     void TraceWrite(const TraceEvent& event);
     bool Tracing() const { return _trace != nullptr; }
     // Opens a web address through the backend (after its parental gate); traced.
-    void SetUrlOpener(std::function<void(const std::string&)> opener) { _urlOpener = std::move(opener); }
+    void SetUrlOpener(std::function<void(const std::string&)> opener) {
+        _urlOpener = std::move(opener);
+    }
     void OpenUrl(const std::string& address);
 
     // --- the scene's controller ---

@@ -254,9 +254,13 @@ void MainStageManager::GoToNextPatient() {
 // ---------------------------------------------------------------------------------------------
 // Popups
 
-void MainStageManager::OpenPopup(PanelGroup* popup) { _popups.Open(popup); }
+void MainStageManager::OpenPopup(PanelGroup* popup) {
+    _popups.Open(popup);
+}
 
-void MainStageManager::ClosePopup(PanelGroup* popup) { _popups.Close(popup, successParticleHolder.Get()); }
+void MainStageManager::ClosePopup(PanelGroup* popup) {
+    _popups.Close(popup, successParticleHolder.Get());
+}
 
 PanelGroup* MainStageManager::PopupOf(const ObjectRef& object) {
     return object ? object->GetComponent<PanelGroup>() : nullptr;

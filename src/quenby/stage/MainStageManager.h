@@ -93,7 +93,8 @@ public:
     Platform::Ref<Platform::ParticleEffect> successParticleHolder;
 
 private:
-    // The popup opened last and where it rested before (_currentlyOpenPopup, _initialPopupPosition).
+    // The popup opened last and where it rested before (_currentlyOpenPopup,
+    // _initialPopupPosition).
     Common::MainStage::PopupSlot _popups{"MainStageManager", IsOpen};
     AnimatorRef _clockTimerAnimator;
     int _currentPhase = 0;
