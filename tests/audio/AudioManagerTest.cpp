@@ -273,6 +273,39 @@ TEST_F(AudioManagerTest, EnteringAGameWhileSoundIsOffRestoresVolumeButKeepsTheOf
     EXPECT_EQ(ButtonPicture(), "on-quenby");
 }
 
+TEST_F(AudioManagerTest, ANewFadeStopsTheOneRunningSoTheLastRequestWins) {
+    struct Case {
+        const char* what;
+        std::function<void()> first;
+        double after;  // seconds before the audio button is pressed
+    };
+    const Case cases[] = {
+        {"off during the 3 s music fade-in", [&] { audio.FadeInBackgroundMusic(3, true); }, 1},
+        {"off then on then off within 1.2 s",
+         [&] {
+             audio.ToggleAudio(&button);
+             audio.ToggleAudio(&button);
+         },
+         0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio.ToggleAudio(&button);  // the flag starts each case as "on"
+        t.Seconds(2);
+        if (audio.IsAudioTurnedOff()) {
+            audio.ToggleAudio(&button);
+            t.Seconds(2);
+        }
+        c.first();
+        t.Seconds(c.after);
+        audio.ToggleAudio(&button);
+        ASSERT_TRUE(audio.IsAudioTurnedOff());
+        t.Seconds(4);
+        EXPECT_EQ(MusicVolume(), 0) << "the button says off";
+        EXPECT_EQ(EffectsVolume(), 0);
+    }
+}
+
 TEST_F(AudioManagerTest, SoundOffSilencesByVolumeOnly) {
     audio.PlayAudiClip("RaspSound", true);
     audio.ToggleAudio(&button);
