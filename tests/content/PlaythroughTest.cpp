@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,11 +79,14 @@ ProgramRun Play(const std::string& name, const std::string& args) {
     return run;
 }
 
-// The run lasts as long as the script.
-ProgramRun PlayScript(const std::string& scene, const std::string& script) {
+// The run lasts as long as the script, or `seconds` when given.
+ProgramRun PlayScript(const std::string& scene, const std::string& script,
+                      std::optional<double> seconds = std::nullopt) {
     std::string args = "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
                        std::to_string(kHeight) + " --scene " + scene + " --script '" +
                        std::string(CLINIC_CONTENT_DIR) + "/" + script + "' --trace trace.jsonl";
+    if (seconds)
+        args += " --seconds " + std::to_string(*seconds);
     return Play(script, args);
 }
 
