@@ -227,9 +227,6 @@ void Application::ApplyStartSelection() {
 }
 
 int Application::Play(int index) {
-    if (!_options.seed && !_options.headless)
-        Platform::Log::Info("random seed " + std::to_string(_seed) + " (repeat with --seed)");
-
     Platform::DesktopBackend desktop(*_world);
     Platform::DesktopOptions window;
     window.headless = _options.headless;
@@ -237,9 +234,16 @@ int Application::Play(int index) {
     window.height = _options.height.value_or(window.height);
     window.assetRoots = _assets->Roots();
     if (!desktop.Init(window)) {
+        if (!desktop.NoDisplay().empty()) {
+            Report("no display to open a window on (" + desktop.NoDisplay() +
+                   "): run with --headless, or under xvfb-run");
+            return kNoDisplay;
+        }
         Report("no window could be opened (use --headless to run without one)");
         return kSceneError;
     }
+    if (!_options.seed && !_options.headless)
+        Platform::Log::Info("random seed " + std::to_string(_seed) + " (repeat with --seed)");
     // --game and --patient are set as the menus would set them: on the long-lived services, which
     // come up first, before the start scene (whose own copies then stand down).
     bool selected = false;
@@ -263,13 +267,14 @@ int Application::Play(int index) {
     if (_script)
         _script->SetScreenshotHandler([&](const std::string& file) { return desktop.Screenshot(file); });
     Platform::DesktopRunOptions run;
-    // Headless runs count whole frames, so that a run of S seconds has S * 60 of them.
-    if (_options.seconds || _options.headless)
-        run.seconds = _options.RunSeconds();
+    run.seconds = _options.RunSeconds();
     bool failed = false;
     run.beforeFrame = [&](Platform::World& world, double dt) {
         if (!_script)
             return true;
+        // The frame after the script's last command has been played: the run is over.
+        if (_script->Finished())
+            return false;
         _script->Update(world, dt);
         if (!_script->Failure().empty()) {
             Report(_script->Failure());

@@ -24,6 +24,9 @@ public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
     // Exit statuses besides 0 and CommandLine::kUsageError.
     static constexpr int kSceneError = 1;
+    // A window run on a machine without a display: as for a bad command line, the run cannot
+    // go as asked.
+    static constexpr int kNoDisplay = 2;
 
     explicit Application(Options options);
     // Runs what the options ask for and returns the exit status. Problems are reported as one

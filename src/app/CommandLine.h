@@ -19,7 +19,7 @@ enum class StartGame { Quenby = 0, Tavrel = 1 };
 struct Options {
     std::string scene;  // a scene path or a scene file; empty: the first scene
     bool headless = false;
-    std::optional<double> seconds;  // game time to run; none: until closed (headless: 5 s)
+    std::optional<double> seconds;  // game time to run at most; none: see RunSeconds
     std::string script;             // input script file
     std::string trace;              // trace file
     std::string prefs;              // preference file
@@ -32,8 +32,14 @@ struct Options {
     std::optional<int> patient;
     bool help = false;
 
-    // The game time a run lasts.
-    double RunSeconds() const { return seconds.value_or(kDefaultSeconds); }
+    // The game time a run lasts at most: --seconds, else kDefaultSeconds for a headless run
+    // without a script. None: until the window is closed or the script has ended (one frame
+    // after its last command).
+    std::optional<double> RunSeconds() const {
+        if (seconds || !headless || !script.empty())
+            return seconds;
+        return kDefaultSeconds;
+    }
     static constexpr double kDefaultSeconds = 5;
 };
 

@@ -27,7 +27,7 @@ const GoodLine kGoodLines[] = {
      [](const Options& o) {
          EXPECT_FALSE(o.headless);
          EXPECT_FALSE(o.seconds.has_value());
-         EXPECT_DOUBLE_EQ(o.RunSeconds(), 5);
+         EXPECT_FALSE(o.RunSeconds().has_value()) << "a window runs until it is closed";
          EXPECT_FALSE(o.seed.has_value());
          EXPECT_EQ(o.ads, App::AdsBehaviour::Fill);
          EXPECT_TRUE(o.scene.empty() && o.trace.empty() && o.prefs.empty() && o.script.empty());
@@ -35,9 +35,16 @@ const GoodLine kGoodLines[] = {
     {"--headless --seconds 1 --trace t.jsonl",
      [](const Options& o) {
          EXPECT_TRUE(o.headless);
-         EXPECT_DOUBLE_EQ(o.RunSeconds(), 1);
+         EXPECT_EQ(o.RunSeconds(), 1);
          EXPECT_EQ(o.trace, "t.jsonl");
      }},
+    // How long a run lasts: headless 5 s, unless a script ends it; --seconds caps every run.
+    {"--headless", [](const Options& o) { EXPECT_EQ(o.RunSeconds(), 5); }},
+    {"--headless --script in.txt",
+     [](const Options& o) { EXPECT_FALSE(o.RunSeconds().has_value()); }},
+    {"--headless --script in.txt --seconds 2",
+     [](const Options& o) { EXPECT_EQ(o.RunSeconds(), 2); }},
+    {"--script in.txt --seconds 7", [](const Options& o) { EXPECT_EQ(o.RunSeconds(), 7); }},
     {"--seconds=2.5 --seed=18446744073709551615",
      [](const Options& o) {
          EXPECT_DOUBLE_EQ(*o.seconds, 2.5);

@@ -63,13 +63,15 @@ inline std::string AssetRoot(const std::vector<std::pair<std::string, std::strin
 }
 
 // Runs the program with the arguments, on an asset folder of the test's own (empty unless
-// given) so that the game's own scenes and assets stay out of it.
-inline Result Clinic(const std::string& args, std::string assets = {}) {
+// given) so that the game's own scenes and assets stay out of it. `environment` changes the
+// program's environment, as env(1) takes it ("-u DISPLAY SDL_AUDIODRIVER=dummy").
+inline Result Clinic(const std::string& args, std::string assets = {},
+                     const std::string& environment = {}) {
     if (assets.empty())
         assets = AssetRoot({});
     std::string out = TestFile(".out"), err = TestFile(".err");
-    std::string command = "CLINIC_ASSETS=" + assets + " " + std::string(CLINIC_PROGRAM) + " " +
-                          args + " >" + out + " 2>" + err;
+    std::string command = "env " + environment + " CLINIC_ASSETS=" + assets + " " +
+                          std::string(CLINIC_PROGRAM) + " " + args + " >" + out + " 2>" + err;
     int status = std::system(command.c_str());
     Result r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

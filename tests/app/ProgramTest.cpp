@@ -109,6 +109,67 @@ TEST(Program, ScriptQuitEndsTheRun) {
     EXPECT_LE(events.back()["t"].get<double>(), 0.8);
 }
 
+TEST(Program, AScriptedRunEndsOneFrameAfterTheLastCommandUnlessSecondsEndItSooner) {
+    // The last command 449 frames in, beyond the 5 s a headless run without a script lasts; the
+    // frame after it is the one where the lamp switches at 7.5 s.
+    std::string script = TestFile(".script"), shot = TestFile(".png");
+    WriteFile(script, "wait 7\nwait 0.483333\nscreenshot " + shot + "\n");
+    struct Run {
+        std::string seconds;
+        uint64_t lastFrame;
+        bool screenshot;
+    };
+    const Run runs[] = {{"", 450, true}, {"--seconds 2", 120, false}, {"--seconds 9", 450, true}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.seconds);
+        std::string trace = TestFile(".jsonl");
+        fs::remove(shot);
+        Result r =
+            Clinic("--headless " + run.seconds + " --script " + script + " --trace " + trace);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<nlohmann::json> events = ReadTrace(trace);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back()["frame"].get<uint64_t>(), run.lastFrame);
+        EXPECT_EQ(CountEvents(events, "screenshot"), run.screenshot ? 1u : 0u);
+        EXPECT_EQ(fs::exists(shot), run.screenshot);
+    }
+}
+
+TEST(Program, AWindowRunWithoutADisplaySaysSoInOneLineAndExitsWithTwo) {
+    // The child's environment is set here, so that this holds on machines with a display, under
+    // Xvfb and without either. A display that cannot be reached leaves SDL only its drivers that
+    // show nothing (or none), which must not be taken either.
+    // An empty folder for Wayland's sockets, on a short path (a socket's path has a limit).
+    fs::path runtime = fs::temp_directory_path() / ("clinic-" + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    const std::string unset = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    struct Case {
+        std::string environment, reason;  // reason: empty when it is SDL's own words
+    };
+    const Case cases[] = {
+        {unset, "DISPLAY and WAYLAND_DISPLAY are not set"},
+        {unset + "DISPLAY=:987654 XDG_RUNTIME_DIR=" + runtime.string() +
+             " ASAN_OPTIONS=detect_leaks=0",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        Result r = Clinic("--seconds 1 --seed 1 --prefs " + TestFile(".prefs"), {}, c.environment);
+        EXPECT_EQ(r.status, 2);
+        const std::string start = "clinic: no display to open a window on (";
+        const std::string end = "): run with --headless, or under xvfb-run\n";
+        EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+        ASSERT_GE(r.err.size(), end.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(r.err, start + c.reason + end);
+        }
+        EXPECT_EQ(r.out, "");
+    }
+    fs::remove_all(runtime);
+}
+
 TEST(Program, PrefsFlagOpensThatFile) {
     // A damaged file is set aside with an error naming it: proof that the run used it.
     std::string prefs = TestFile(".prefs"), trace = TestFile(".jsonl");

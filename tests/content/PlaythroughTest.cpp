@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,11 +79,14 @@ ProgramRun Play(const std::string& name, const std::string& args) {
     return run;
 }
 
-ProgramRun PlayScript(const std::string& scene, const std::string& script, double seconds) {
+// The run lasts as long as the script, or `seconds` when given.
+ProgramRun PlayScript(const std::string& scene, const std::string& script,
+                      std::optional<double> seconds = std::nullopt) {
     std::string args = "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
                        std::to_string(kHeight) + " --scene " + scene + " --script '" +
-                       std::string(CLINIC_CONTENT_DIR) + "/" + script +
-                       "' --trace trace.jsonl --seconds " + std::to_string(seconds);
+                       std::string(CLINIC_CONTENT_DIR) + "/" + script + "' --trace trace.jsonl";
+    if (seconds)
+        args += " --seconds " + std::to_string(*seconds);
     return Play(script, args);
 }
 
@@ -158,8 +162,7 @@ const std::string kPatient = "Canvas/PatientArea/CharacterHolder/Patient0/Body";
 class QuenbyPlaythrough : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        _run =
-            new ProgramRun(PlayScript("Scenes/Quenby/MainStage", "QuenbyStagePlaythrough.txt", 90));
+        _run = new ProgramRun(PlayScript("Scenes/Quenby/MainStage", "QuenbyStagePlaythrough.txt"));
     }
     static void TearDownTestSuite() {
         delete _run;
@@ -420,7 +423,7 @@ TEST_F(QuenbyPlaythrough, TheBadgesPopupShowsBadgeZeroEarnedOverADimmedStage) {
 // --- the Tavrel stage and the scene check --------------------------------------------------
 
 TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
-    ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt", 10);
+    ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Select(run, [](const json& e) {
                     return e["ev"] == "log" && e["level"] != "info";

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "platform/assets/AssetStore.h"
@@ -44,10 +45,53 @@ std::string DesktopBackend::FindDefaultFont() const {
     return file;
 }
 
+bool DesktopBackend::OpenVideo() {
+    // A video driver named by the user is taken as it comes, stand-ins included.
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool named = chosen && *chosen;
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // With no X11 or Wayland display named, SDL would try its drivers in turn and could end on
+    // one that shows nothing.
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!named && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        _noDisplay = "DISPLAY and WAYLAND_DISPLAY are not set";
+        return false;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        _noDisplay = SDL_GetError();
+        if (_noDisplay.empty())
+            _noDisplay = "SDL's video did not start";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (!named && (name == "dummy" || name == "offscreen" || name == "evdev")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+        _noDisplay = "SDL found only its \"" + name + "\" video driver, which shows nothing";
+        return false;
+    }
+    _video = true;
+    return true;
+}
+
 bool DesktopBackend::Init(const DesktopOptions& options) {
     Close();
     _options = options;
     _quit = false;
+    _noDisplay.clear();
+    if (!options.headless) {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+        if (!OpenVideo())
+            return false;
+    }
     _font = FindDefaultFont();
     _events = std::make_unique<EventTranslator>(_world->GetInput());
     Screen& screen = _world->GetScreen();
@@ -55,14 +99,6 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     screen.height = std::max(1, options.height);
 
     if (!options.headless) {
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Log::Error(std::string("cannot open a window: ") + SDL_GetError());
-            return false;
-        }
-        _video = true;
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -71,8 +71,13 @@ public:
     DesktopBackend& operator=(const DesktopBackend&) = delete;
 
     // Opens the window (or the headless screen) and the sound device, and sets the world's
-    // screen. False, with the reason logged, when there is no window to be had.
+    // screen. False when there is no window to be had: with the reason logged, or, when the
+    // machine has no display at all, with NoDisplay() saying why and nothing logged.
     bool Init(const DesktopOptions& options);
+    // After an Init that found no display: why (such as "DISPLAY and WAYLAND_DISPLAY are not
+    // set"); else empty. SDL's stand-in drivers that show nothing ("dummy", "offscreen") count
+    // as no display unless SDL_VIDEODRIVER asks for one of them.
+    const std::string& NoDisplay() const { return _noDisplay; }
     void Close();
     bool IsOpen() const { return _open; }
     bool Headless() const { return _options.headless; }
@@ -113,6 +118,8 @@ public:
     MixerOutput* Sound() const { return _sound.get(); }
 
 private:
+    // Starts SDL's video for a window; false, with _noDisplay set, when there is no display.
+    bool OpenVideo();
     void UpdateScreen();
     std::string FindDefaultFont() const;
     Vec2 ScreenSize() const;
@@ -122,6 +129,7 @@ private:
     bool _open = false;
     bool _quit = false;
     bool _video = false;
+    std::string _noDisplay;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SceneRenderer> _scene;

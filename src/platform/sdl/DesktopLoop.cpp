@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/World.h"
 #include "platform/sdl/DesktopBackend.h"
@@ -14,9 +15,10 @@ uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptio
     uint64_t frames = 0;
     if (backend.Headless()) {
         // Whole frames, counted rather than summed, so that S seconds are S * 60 frames.
-        double seconds = options.seconds.value_or(DesktopRunOptions::kHeadlessSeconds);
         const double dt = DesktopRunOptions::kHeadlessFrame;
-        const auto total = static_cast<uint64_t>(std::ceil(seconds / dt - 1e-6));
+        const uint64_t total = options.seconds
+                                   ? static_cast<uint64_t>(std::ceil(*options.seconds / dt - 1e-6))
+                                   : std::numeric_limits<uint64_t>::max();
         for (; frames < total && backend.PollInput(); ++frames) {
             if (options.beforeFrame && !options.beforeFrame(world, dt))
                 break;

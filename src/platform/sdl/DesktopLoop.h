@@ -14,11 +14,10 @@ class DesktopBackend;
 struct DesktopOptions;
 
 struct DesktopRunOptions {
-    // Game time to run; none: until the window is closed (headless: kHeadlessSeconds).
+    // Game time to run; none: until the window is closed or beforeFrame says stop.
     std::optional<double> seconds;
     // Called before each frame with the coming frame's length; returning false stops the run.
     std::function<bool(World&, double dt)> beforeFrame;
-    static constexpr double kHeadlessSeconds = 5;
     static constexpr double kHeadlessFrame = 1.0 / 60.0;
     // Longest real frame time given to a step (after a stall, the game does not jump ahead).
     static constexpr double kLongestFrame = 0.1;
