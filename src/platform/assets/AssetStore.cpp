@@ -29,32 +29,40 @@ std::vector<std::string> AssetStore::DefaultRoots() {
         size_t start = 0;
         while (start <= list.size()) {
             size_t colon = list.find(':', start);
-            std::string part = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-            if (!part.empty()) roots.push_back(part);
-            if (colon == std::string::npos) break;
+            std::string part =
+                list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!part.empty())
+                roots.push_back(part);
+            if (colon == std::string::npos)
+                break;
             start = colon + 1;
         }
         return roots;
     }
     for (const char* r : {CLINIC_SOURCE_ASSETS, CLINIC_BUILD_ASSETS})
-        if (*r && fs::is_directory(r)) roots.emplace_back(r);
-    if (roots.empty()) roots.emplace_back("assets");
+        if (*r && fs::is_directory(r))
+            roots.emplace_back(r);
+    if (roots.empty())
+        roots.emplace_back("assets");
     return roots;
 }
 
 std::string AssetStore::Resolve(const std::string& path) const {
-    if (path.empty() || path.find("..") != std::string::npos) return {};
+    if (path.empty() || path.find("..") != std::string::npos)
+        return {};
     for (const std::string& root : _roots) {
         fs::path p = fs::path(root) / path;
         std::error_code ec;
-        if (fs::is_regular_file(p, ec)) return p.string();
+        if (fs::is_regular_file(p, ec))
+            return p.string();
     }
     return {};
 }
 
 std::optional<std::string> AssetStore::ReadText(const std::string& path) const {
     std::string file = Resolve(path);
-    if (file.empty()) return std::nullopt;
+    if (file.empty())
+        return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -67,12 +75,15 @@ std::vector<std::string> AssetStore::List(const std::string& folder,
     for (const std::string& root : _roots) {
         fs::path base = fs::path(root);
         std::error_code ec;
-        if (!fs::is_directory(base / folder, ec)) continue;
+        if (!fs::is_directory(base / folder, ec))
+            continue;
         for (auto& entry : fs::recursive_directory_iterator(base / folder, ec)) {
-            if (!entry.is_regular_file()) continue;
+            if (!entry.is_regular_file())
+                continue;
             std::string rel = fs::relative(entry.path(), base).generic_string();
             for (const std::string& e : endings)
-                if (rel.size() >= e.size() && rel.compare(rel.size() - e.size(), e.size(), e) == 0) {
+                if (rel.size() >= e.size() &&
+                    rel.compare(rel.size() - e.size(), e.size(), e) == 0) {
                     out.push_back(rel);
                     break;
                 }
@@ -123,7 +134,8 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
     if (std::regex_search(tag, a, w) && ParseLength(a[1], width) && std::regex_search(tag, a, h) &&
         ParseLength(a[1], height))
         return true;
-    if (std::regex_search(tag, a, vb) && ParseLength(a[1], width) && ParseLength(a[2], height)) return true;
+    if (std::regex_search(tag, a, vb) && ParseLength(a[1], width) && ParseLength(a[2], height))
+        return true;
     error = file + ": the svg element has no width/height or viewBox";
     return false;
 }
@@ -131,7 +143,8 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
 bool ReadWavLength(const std::string& file, double& seconds, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
         error = file + ": not a WAV file";
         return false;
     }
@@ -139,14 +152,18 @@ bool ReadWavLength(const std::string& file, double& seconds, std::string& error)
     for (;;) {
         char id[4];
         uint8_t sizeBytes[4];
-        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(sizeBytes), 4)) break;
-        uint32_t size = sizeBytes[0] | (sizeBytes[1] << 8) | (sizeBytes[2] << 16) | (uint32_t(sizeBytes[3]) << 24);
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(sizeBytes), 4))
+            break;
+        uint32_t size = sizeBytes[0] | (sizeBytes[1] << 8) | (sizeBytes[2] << 16) |
+                        (uint32_t(sizeBytes[3]) << 24);
         if (std::memcmp(id, "fmt ", 4) == 0) {
             std::vector<uint8_t> fmt(size);
             in.read(reinterpret_cast<char*>(fmt.data()), size);
-            if (size >= 12) byteRate = fmt[8] | (fmt[9] << 8) | (fmt[10] << 16) | (uint32_t(fmt[11]) << 24);
+            if (size >= 12)
+                byteRate = fmt[8] | (fmt[9] << 8) | (fmt[10] << 16) | (uint32_t(fmt[11]) << 24);
         } else if (std::memcmp(id, "data", 4) == 0) {
-            if (byteRate == 0) break;
+            if (byteRate == 0)
+                break;
             seconds = static_cast<double>(size) / byteRate;
             return true;
         } else {
@@ -157,9 +174,11 @@ bool ReadWavLength(const std::string& file, double& seconds, std::string& error)
     return false;
 }
 
-std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& path, std::string& error) {
+std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& path,
+                                             std::string& error) {
     auto key = std::make_pair(kind, path);
-    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    if (auto it = _cache.find(key); it != _cache.end())
+        return it->second;
     std::shared_ptr<Asset> made;
     switch (kind) {
         case AssetKind::Picture: {
@@ -169,15 +188,18 @@ std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& 
                 return nullptr;
             }
             auto p = std::make_shared<Picture>();
-            if (!ReadPictureSize(file, p->width, p->height, error)) return nullptr;
+            if (!ReadPictureSize(file, p->width, p->height, error))
+                return nullptr;
             p->file = file;
             made = p;
             break;
         }
         case AssetKind::AudioClip: {
             std::string file = Resolve(path);
-            if (file.empty()) file = Resolve(path + ".wav");
-            if (file.empty()) file = Resolve(path + ".ogg");
+            if (file.empty())
+                file = Resolve(path + ".wav");
+            if (file.empty())
+                file = Resolve(path + ".ogg");
             if (file.empty()) {
                 error = "no sound \"" + path + "\"";
                 return nullptr;
@@ -215,7 +237,8 @@ std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& 
                     return GetPicture(p, ignored);
                 },
                 error);
-            if (!a) return nullptr;
+            if (!a)
+                return nullptr;
             made = std::const_pointer_cast<AnimationControllerAsset>(a);
             break;
         }
@@ -245,8 +268,10 @@ std::shared_ptr<const AudioClip> AssetStore::GetClip(const std::string& path, st
 std::shared_ptr<const Font> AssetStore::GetFont(const std::string& path, std::string& error) {
     return std::static_pointer_cast<const Font>(Get(AssetKind::Font, path, error));
 }
-std::shared_ptr<const AnimationControllerAsset> AssetStore::GetAnimation(const std::string& path, std::string& error) {
-    return std::static_pointer_cast<const AnimationControllerAsset>(Get(AssetKind::AnimationController, path, error));
+std::shared_ptr<const AnimationControllerAsset> AssetStore::GetAnimation(const std::string& path,
+                                                                         std::string& error) {
+    return std::static_pointer_cast<const AnimationControllerAsset>(
+        Get(AssetKind::AnimationController, path, error));
 }
 std::shared_ptr<const DataAsset> AssetStore::GetData(const std::string& path, std::string& error) {
     return std::static_pointer_cast<const DataAsset>(Get(AssetKind::Data, path, error));

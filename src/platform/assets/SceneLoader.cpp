@@ -51,46 +51,60 @@ bool ParseJson(const std::string& text, const std::string& file, json& out, std:
 
 const char* TypeNameOf(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
 bool ToVec(const json& j, float* out, size_t minN, size_t maxN) {
-    if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
+    if (!j.is_array() || j.size() < minN || j.size() > maxN)
+        return false;
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number())
+            return false;
         out[i] = j[i].get<float>();
     }
     return true;
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 bool ToColor(const json& j, Color& out) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return false;
         float ch[4] = {1, 1, 1, 1};
         for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
             int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
-            if (hi < 0 || lo < 0) return false;
+            if (hi < 0 || lo < 0)
+                return false;
             ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
         out = {ch[0], ch[1], ch[2], ch[3]};
         return true;
     }
     float v[4] = {1, 1, 1, 1};
-    if (!ToVec(j, v, 3, 4)) return false;
+    if (!ToVec(j, v, 3, 4))
+        return false;
     out = {v[0], v[1], v[2], v[3]};
     return true;
 }
@@ -127,8 +141,10 @@ bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::str
     _errors = &errors;
     _pending = &pending;
     Context ctx{file, nullptr};
-    for (const json& o : doc["objects"]) Build(&o, nullptr, ctx);
-    for (PendingFields& p : pending) ApplyFields(p);
+    for (const json& o : doc["objects"])
+        Build(&o, nullptr, ctx);
+    for (PendingFields& p : pending)
+        ApplyFields(p);
     _pending = nullptr;
     return errors.size() == before;
 }
@@ -140,7 +156,8 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
         _errors->push_back(where + "?: an object must be a JSON object, not " + TypeNameOf(j));
         return nullptr;
     }
-    if (j.contains("template")) return BuildTemplate(raw, parent, ctx);
+    if (j.contains("template"))
+        return BuildTemplate(raw, parent, ctx);
     if (!j.contains("name") || !j["name"].is_string()) {
         _errors->push_back(where + "?: name: every object needs a name (a string)");
         return nullptr;
@@ -156,7 +173,8 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
                 const json& c = list[i];
                 std::string field = "components[" + std::to_string(i) + "]";
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field + ": needs a \"type\"");
+                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field +
+                                       ": needs a \"type\"");
                     continue;
                 }
                 std::string type = c["type"].get<std::string>();
@@ -176,15 +194,16 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
         if (!list.is_array())
             _errors->push_back(ctx.file + ": " + o.Path() + ": children: expected a list");
         else
-            for (const json& child : list) Build(&child, &o, ctx);
+            for (const json& child : list)
+                Build(&child, &o, ctx);
     }
     // Not a structured binding: clang 14 cannot capture one in the lambda below.
     for (const auto& item : j.items()) {
         const std::string& key = item.key();
-        static const char* known[] = {"name", "active", "position", "scale", "rotation", "rect",
-                                      "components", "children", "comment"};
-        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
-            std::end(known))
+        static const char* known[] = {"name", "active",     "position", "scale",  "rotation",
+                                      "rect", "components", "children", "comment"};
+        if (std::find_if(std::begin(known), std::end(known),
+                         [&](const char* k) { return key == k; }) == std::end(known))
             _errors->push_back(ctx.file + ": " + o.Path() + ": unknown field \"" + key + "\"");
     }
     return &o;
@@ -218,13 +237,15 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
         root = Build(doc.get(), parent, inner);
         if (root) {
             for (size_t i = firstPending; i < _pending->size(); ++i) {
-                if ((*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root) (*_pending)[i].ctx.root = root;
+                if ((*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root)
+                    (*_pending)[i].ctx.root = root;
                 (*_pending)[i].keepAlive = doc;
             }
         }
     }
     --_depth;
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     if (j.contains("name")) {
         if (j["name"].is_string())
             root->SetName(j["name"].get<std::string>());
@@ -248,7 +269,8 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
                     continue;
                 }
                 ApplyCommon(&ov, *target, ctx, true);
-                if (!ov.contains("components")) continue;
+                if (!ov.contains("components"))
+                    continue;
                 for (const json& c : ov["components"]) {
                     std::string type = c.value("type", std::string());
                     int index = c.value("index", 0);
@@ -259,7 +281,8 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
                             break;
                         }
                     if (!found && c.value("add", false)) {
-                        if (auto made = _registry.Create(type)) found = &target->AttachComponent(std::move(made));
+                        if (auto made = _registry.Create(type))
+                            found = &target->AttachComponent(std::move(made));
                     }
                     if (!found) {
                         _errors->push_back(ctx.file + ": " + target->Path() + ": " + field +
@@ -272,7 +295,8 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
         }
     }
     if (j.contains("children") && j["children"].is_array())
-        for (const json& child : j["children"]) Build(&child, root, ctx);
+        for (const json& child : j["children"])
+            Build(&child, root, ctx);
     return root;
 }
 
@@ -343,15 +367,22 @@ namespace {
 // Sets one component's fields from its JSON object.
 class JsonFieldSetter : public FieldVisitor {
 public:
-    JsonFieldSetter(const json& fields, Component& c, Scene& scene, SceneObject* root, AssetStore& assets,
-                    std::string where, std::vector<std::string>& errors)
-        : _fields(fields), _c(c), _scene(scene), _root(root), _assets(assets), _where(std::move(where)), _errors(errors) {}
+    JsonFieldSetter(const json& fields, Component& c, Scene& scene, SceneObject* root,
+                    AssetStore& assets, std::string where, std::vector<std::string>& errors)
+        : _fields(fields),
+          _c(c),
+          _scene(scene),
+          _root(root),
+          _assets(assets),
+          _where(std::move(where)),
+          _errors(errors) {}
 
     std::vector<std::string> seen;
 
     void Field(std::string_view name, FieldRef ref) override {
         std::string key(name);
-        if (!_fields.contains(key)) return;
+        if (!_fields.contains(key))
+            return;
         seen.push_back(key);
         _field = std::string(_c.ComponentTypeName()) + "." + key;
         const json& v = _fields[key];
@@ -366,7 +397,8 @@ private:
 
     SceneObject* Object(const json& v, bool& ok) {
         ok = true;
-        if (v.is_null()) return nullptr;
+        if (v.is_null())
+            return nullptr;
         if (!v.is_string()) {
             ok = false;
             Expected("an object path", v);
@@ -390,16 +422,19 @@ private:
     }
     HandleId ComponentId(const json& v, bool (*accepts)(Component*), const char* type, bool& ok) {
         SceneObject* o = Object(v, ok);
-        if (!o) return {};
+        if (!o)
+            return {};
         for (auto& c : o->Components())
-            if (accepts(c.get())) return c->Handle();
+            if (accepts(c.get()))
+                return c->Handle();
         ok = false;
         Bad(std::string("no ") + type + " on \"" + o->Path() + "\"");
         return {};
     }
     std::shared_ptr<const Asset> AssetOf(const json& v, AssetKind kind, bool& ok) {
         ok = true;
-        if (v.is_null()) return nullptr;
+        if (v.is_null())
+            return nullptr;
         if (!v.is_string()) {
             ok = false;
             Expected("an asset path", v);
@@ -414,11 +449,15 @@ private:
         return a;
     }
 
-    void Set(bool* t, const json& v) { v.is_boolean() ? void(*t = v.get<bool>()) : Expected("a boolean", v); }
+    void Set(bool* t, const json& v) {
+        v.is_boolean() ? void(*t = v.get<bool>()) : Expected("a boolean", v);
+    }
     void Set(int* t, const json& v) {
         v.is_number_integer() ? void(*t = v.get<int>()) : Expected("a whole number", v);
     }
-    void Set(float* t, const json& v) { v.is_number() ? void(*t = v.get<float>()) : Expected("a number", v); }
+    void Set(float* t, const json& v) {
+        v.is_number() ? void(*t = v.get<float>()) : Expected("a number", v);
+    }
     void Set(std::string* t, const json& v) {
         v.is_string() ? void(*t = v.get<std::string>()) : Expected("a string", v);
     }
@@ -431,34 +470,41 @@ private:
         ToVec(v, f, 2, 3) ? void(*t = {f[0], f[1], f[2]}) : Expected("[x, y, z]", v);
     }
     void Set(Color* t, const json& v) {
-        if (!ToColor(v, *t)) Expected("a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", v);
+        if (!ToColor(v, *t))
+            Expected("a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", v);
     }
     void Set(Ref<SceneObject>* t, const json& v) {
         bool ok;
         SceneObject* o = Object(v, ok);
-        if (ok) *t = Ref<SceneObject>(o);
+        if (ok)
+            *t = Ref<SceneObject>(o);
     }
     void Set(std::vector<Ref<SceneObject>>* t, const json& v) {
-        if (!v.is_array()) return Expected("a list of object paths", v);
+        if (!v.is_array())
+            return Expected("a list of object paths", v);
         t->clear();
         for (const json& e : v) {
             bool ok;
             SceneObject* o = Object(e, ok);
-            if (ok) t->push_back(Ref<SceneObject>(o));
+            if (ok)
+                t->push_back(Ref<SceneObject>(o));
         }
     }
     void Set(ComponentRefField t, const json& v) {
         bool ok;
         HandleId id = ComponentId(v, t.accepts, t.typeName, ok);
-        if (ok) *t.id = id;
+        if (ok)
+            *t.id = id;
     }
     void Set(ComponentRefListField t, const json& v) {
-        if (!v.is_array()) return Expected("a list of object paths", v);
+        if (!v.is_array())
+            return Expected("a list of object paths", v);
         t.resize(t.list, 0);
         for (const json& e : v) {
             bool ok;
             HandleId id = ComponentId(e, t.accepts, t.typeName, ok);
-            if (!ok) continue;
+            if (!ok)
+                continue;
             size_t n = t.size(t.list);
             t.resize(t.list, n + 1);
             t.set(t.list, n, id);
@@ -467,15 +513,18 @@ private:
     void Set(AssetField t, const json& v) {
         bool ok;
         auto a = AssetOf(v, t.kind, ok);
-        if (ok) t.set(t.slot, a);
+        if (ok)
+            t.set(t.slot, a);
     }
     void Set(AssetListField t, const json& v) {
-        if (!v.is_array()) return Expected("a list of asset paths", v);
+        if (!v.is_array())
+            return Expected("a list of asset paths", v);
         t.resize(t.list, 0);
         for (const json& e : v) {
             bool ok;
             auto a = AssetOf(e, t.kind, ok);
-            if (!ok) continue;
+            if (!ok)
+                continue;
             size_t n = t.size(t.list);
             t.resize(t.list, n + 1);
             t.set(t.list, n, a);
@@ -485,7 +534,8 @@ private:
         v.is_number_integer() ? t.set(t.value, v.get<int>()) : Expected("a whole number", v);
     }
     void Set(UiEvent* t, const json& v) {
-        if (!v.is_array()) return Expected("a list of calls", v);
+        if (!v.is_array())
+            return Expected("a list of calls", v);
         t->calls.clear();
         for (const json& call : v) {
             if (!call.is_object() || !call.contains("target") || !call.contains("operation") ||
@@ -495,15 +545,18 @@ private:
             }
             bool ok;
             SceneObject* o = Object(call["target"], ok);
-            if (!ok || !o) continue;
+            if (!ok || !o)
+                continue;
             std::string type = call.value("component", std::string());
             Component* target = nullptr;
-            auto named = [&](const Component& c) {  // "MainStageManager" or "Quenby.MainStageManager"
-                std::string_view n = c.ComponentTypeName();
-                return type.empty() || type == n ||
-                       (type.size() > n.size() && type.compare(type.size() - n.size(), n.size(), n) == 0 &&
-                        type[type.size() - n.size() - 1] == '.');
-            };
+            auto named =
+                [&](const Component& c) {  // "MainStageManager" or "Quenby.MainStageManager"
+                    std::string_view n = c.ComponentTypeName();
+                    return type.empty() || type == n ||
+                           (type.size() > n.size() &&
+                            type.compare(type.size() - n.size(), n.size(), n) == 0 &&
+                            type[type.size() - n.size() - 1] == '.');
+                };
             for (auto& c : o->Components())
                 if (named(*c)) {
                     target = c.get();
@@ -526,7 +579,8 @@ private:
                     pc.argument = a.get<std::string>();
                 else if (a.is_object() && a.contains("object")) {
                     SceneObject* ao = Object(a["object"], ok);
-                    if (ok) pc.argument = Ref<SceneObject>(ao);
+                    if (ok)
+                        pc.argument = Ref<SceneObject>(ao);
                 }
             }
             t->calls.push_back(std::move(pc));
@@ -534,28 +588,35 @@ private:
     }
     template <class T>
     void SetList(std::vector<T>* t, const json& v, bool (*check)(const json&), const char* what) {
-        if (!v.is_array()) return Expected(what, v);
+        if (!v.is_array())
+            return Expected(what, v);
         t->clear();
         for (const json& e : v) {
-            if (!check(e)) return Expected(what, v);
+            if (!check(e))
+                return Expected(what, v);
             t->push_back(e.get<T>());
         }
     }
     void Set(std::vector<int>* t, const json& v) {
-        SetList(t, v, [](const json& e) { return e.is_number_integer(); }, "a list of whole numbers");
+        SetList(
+            t, v, [](const json& e) { return e.is_number_integer(); }, "a list of whole numbers");
     }
     void Set(std::vector<float>* t, const json& v) {
-        SetList(t, v, [](const json& e) { return e.is_number(); }, "a list of numbers");
+        SetList(
+            t, v, [](const json& e) { return e.is_number(); }, "a list of numbers");
     }
     void Set(std::vector<std::string>* t, const json& v) {
-        SetList(t, v, [](const json& e) { return e.is_string(); }, "a list of strings");
+        SetList(
+            t, v, [](const json& e) { return e.is_string(); }, "a list of strings");
     }
     void Set(std::vector<Vec3>* t, const json& v) {
-        if (!v.is_array()) return Expected("a list of [x, y, z]", v);
+        if (!v.is_array())
+            return Expected("a list of [x, y, z]", v);
         t->clear();
         for (const json& e : v) {
             float f[3] = {0, 0, 0};
-            if (!ToVec(e, f, 2, 3)) return Expected("a list of [x, y, z]", v);
+            if (!ToVec(e, f, 2, 3))
+                return Expected("a list of [x, y, z]", v);
             t->push_back({f[0], f[1], f[2]});
         }
     }
@@ -579,15 +640,18 @@ void SceneLoader::ApplyFields(PendingFields& p) {
     JsonFieldSetter setter(fields, c, *_scene, p.ctx.root, _assets, where, *_errors);
     c.VisitFields(setter);
     for (auto& [key, value] : fields.items()) {
-        if (key == "type" || key == "enabled" || key == "index" || key == "add" || key == "comment") continue;
+        if (key == "type" || key == "enabled" || key == "index" || key == "add" || key == "comment")
+            continue;
         if (std::find(setter.seen.begin(), setter.seen.end(), key) == setter.seen.end())
-            _errors->push_back(where + ": " + c.ComponentTypeName() + "." + key + ": unknown field");
+            _errors->push_back(where + ": " + c.ComponentTypeName() + "." + key +
+                               ": unknown field");
     }
     if (fields.contains("enabled")) {
         if (fields["enabled"].is_boolean())
             c.SetEnabled(fields["enabled"].get<bool>());
         else
-            _errors->push_back(where + ": " + c.ComponentTypeName() + ".enabled: expected a boolean");
+            _errors->push_back(where + ": " + c.ComponentTypeName() +
+                               ".enabled: expected a boolean");
     }
 }
 

@@ -37,7 +37,8 @@ public:
         Describe(v, "onDone", onDone);
     }
     bool InvokeOperation(std::string_view op, const ActionArgument& arg) override {
-        if (op != "Say") return false;
+        if (op != "Say")
+            return false;
         said = std::get<std::string>(arg);
         return true;
     }
@@ -50,7 +51,9 @@ struct SceneFiles : ::testing::Test {
     SceneFiles() {
         fs::create_directories(dir / "pictures");
         fs::create_directories(dir / "templates");
-        Write("pictures/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="0 0 120 80"></svg>)");
+        Write(
+            "pictures/dot.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="0 0 120 80"></svg>)");
         Write("templates/pair.json", R"({"name": "Pair", "children": [
             {"name": "Left", "components": [{"type": "Probe", "target": "Right", "peer": "Right"}]},
             {"name": "Right", "components": [{"type": "Probe", "target": "."}]}]})");
@@ -58,7 +61,9 @@ struct SceneFiles : ::testing::Test {
         RegisterEngineComponents(registry);
     }
     ~SceneFiles() override { fs::remove_all(dir); }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
     bool Load(const std::string& text, std::vector<std::string>& errors) {
         AssetStore assets({dir.string()});
         SceneLoader loader(registry, assets);
@@ -82,7 +87,9 @@ TEST_F(SceneFiles, BuildsObjectsComponentsReferencesAssetsAndTemplates) {
         {"name": "Later", "position": [5, 6, 7], "scale": [2, 2], "components": [{"type": "Probe", "enabled": false}]},
         {"template": "templates/pair.json", "name": "MyPair", "position": [100, 0],
          "overrides": [{"object": "Right", "components": [{"type": "Probe", "speed": 9}]}]}
-    ]})", errors)) << (errors.empty() ? "" : errors[0]);
+    ]})",
+                     errors))
+        << (errors.empty() ? "" : errors[0]);
 
     SceneObject* button = world.Find("Canvas/Button");
     ASSERT_TRUE(button);
@@ -108,8 +115,10 @@ TEST_F(SceneFiles, BuildsObjectsComponentsReferencesAssetsAndTemplates) {
     ASSERT_TRUE(left);
     EXPECT_EQ(left->GetComponent<Probe>()->target.Get(), world.Find("MyPair/Right"))
         << "template paths start at the template's root";
-    EXPECT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->target.Get(), world.Find("MyPair"));
-    EXPECT_FLOAT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->speed, 9) << "override applied";
+    EXPECT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->target.Get(),
+              world.Find("MyPair"));
+    EXPECT_FLOAT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->speed, 9)
+        << "override applied";
 }
 
 TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
@@ -127,10 +136,12 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
          "test.json: A: Probe.speed: expected a number, got a string"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "target": "Nowhere"}]}]}]})",
          "test.json: A/B: Probe.target: no object at \"Nowhere\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "A"}, {"type": "Image"}]}]})", ""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "A"}, {"type": "Image"}]}]})",
+         ""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Image", "picture": "pictures/none.svg"}]}]})",
          "test.json: A: Image.picture: no picture \"pictures/none.svg\""},
-        {R"({"objects": [{"template": "templates/none.json"}]})", "no template file \"templates/none.json\""},
+        {R"({"objects": [{"template": "templates/none.json"}]})",
+         "no template file \"templates/none.json\""},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "test.json: A: unknown field \"colour\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "#GG0000"}]}]})",
          "test.json: A: Probe.tint: expected a colour"},
@@ -155,7 +166,8 @@ namespace {
 TEST(AssetStoreTest, PictureSizesFromEitherQuoteOrTheViewBox) {
     fs::path dir = fs::temp_directory_path() / ("asset-store-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "single.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'></svg>";
+    std::ofstream(dir / "single.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'></svg>";
     std::ofstream(dir / "box.svg") << "<svg viewBox=\"0 0 300 150\"></svg>";
     std::ofstream(dir / "none.svg") << "<svg></svg>";
     AssetStore assets({dir.string()});
