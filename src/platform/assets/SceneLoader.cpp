@@ -1,5 +1,7 @@
 #include "platform/assets/SceneLoader.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/World.h"
@@ -36,17 +38,54 @@ std::string LineOf(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-bool ParseJson(const std::string& text, const std::string& file, json& out, std::string& error) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        auto pos = what.find("syntax error");
-        error = file + ": bad JSON at " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
-                (pos == std::string::npos ? what : what.substr(pos));
+// Notes where and why parsing stopped. Run only on text that failed to parse, so that a good file
+// is parsed once and no parse throws (a number too large for a double is an out_of_range, not a
+// parse_error).
+class ParseErrorNote : public nlohmann::json_sax<json> {
+public:
+    size_t byte = 0;  // the last byte read, where parsing stopped
+    std::string message;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        byte = position > 0 ? position - 1 : 0;
+        message = ex.what();
+        size_t at = message.find("syntax error");
+        if (at == std::string::npos) {
+            at = message.find("] ");  // "[json.exception.out_of_range.406] number overflow ..."
+            at = at == std::string::npos ? 0 : at + 2;
+        }
+        message.erase(0, at);
         return false;
     }
+};
+
+bool ParseJson(const std::string& text, const std::string& file, json& out, std::string& error) {
+    out = json::parse(text, nullptr, false);
+    if (!out.is_discarded())
+        return true;
+    ParseErrorNote note;
+    json::sax_parse(text, &note);
+    error = file + ": bad JSON at " + LineOf(text, note.byte) + ": " + note.message;
+    return false;
+}
+
+bool IsOneOf(const std::string& key, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (key == n)
+            return true;
+    return false;
 }
 
 const char* TypeNameOf(const json& j) {
@@ -197,28 +236,29 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
             for (const json& child : list)
                 Build(&child, &o, ctx);
     }
-    // Not a structured binding: clang 14 cannot capture one in the lambda below.
-    for (const auto& item : j.items()) {
-        const std::string& key = item.key();
-        static const char* known[] = {"name", "active",     "position", "scale",  "rotation",
-                                      "rect", "components", "children", "comment"};
-        if (std::find_if(std::begin(known), std::end(known),
-                         [&](const char* k) { return key == k; }) == std::end(known))
-            _errors->push_back(ctx.file + ": " + o.Path() + ": unknown field \"" + key + "\"");
-    }
+    for (const auto& item : j.items())
+        if (!IsOneOf(item.key(), {"name", "active", "position", "scale", "rotation", "rect",
+                                  "components", "children", "comment"}))
+            _errors->push_back(ctx.file + ": " + o.Path() + ": unknown field \"" + item.key() +
+                               "\"");
     return &o;
 }
 
 SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Context& ctx) {
     const json& j = *static_cast<const json*>(raw);
-    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string());
-    if (!j["template"].is_string()) {
-        _errors->push_back(where + "?: template: expected a file path");
+    // Until the template is built, the instance is named by the name it asks for.
+    auto name = j.find("name");
+    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string()) +
+                        (name != j.end() && name->is_string() ? name->get<std::string>() : "?");
+    const json& templateField = j["template"];
+    if (!templateField.is_string()) {
+        _errors->push_back(where + ": template: expected a file path, got " +
+                           TypeNameOf(templateField));
         return nullptr;
     }
-    std::string file = j["template"].get<std::string>();
+    std::string file = templateField.get<std::string>();
     if (++_depth > 16) {
-        _errors->push_back(where + "?: template: \"" + file + "\" includes itself");
+        _errors->push_back(where + ": template: \"" + file + "\" includes itself");
         --_depth;
         return nullptr;
     }
@@ -227,7 +267,7 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     std::string error;
     SceneObject* root = nullptr;
     if (!text) {
-        _errors->push_back(where + "?: template: no template file \"" + file + "\"");
+        _errors->push_back(where + ": template: no template file \"" + file + "\"");
     } else if (!ParseJson(*text, file, *doc, error)) {
         _errors->push_back(error);
     } else {
@@ -246,58 +286,115 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     --_depth;
     if (!root)
         return nullptr;
-    if (j.contains("name")) {
-        if (j["name"].is_string())
-            root->SetName(j["name"].get<std::string>());
+    if (name != j.end()) {
+        if (name->is_string())
+            root->SetName(name->get<std::string>());
         else
             _errors->push_back(ctx.file + ": " + root->Path() + ": name: expected a string");
     }
+    std::string at = ctx.file + ": " + root->Path() + ": ";
+    for (const auto& item : j.items())
+        if (!IsOneOf(item.key(), {"template", "name", "active", "position", "scale", "rotation",
+                                  "rect", "overrides", "children", "comment"}))
+            _errors->push_back(at + "unknown field \"" + item.key() + "\"");
     ApplyCommon(raw, *root, ctx, true);
     if (j.contains("overrides")) {
         const json& list = j["overrides"];
-        if (!list.is_array()) {
-            _errors->push_back(ctx.file + ": " + root->Path() + ": overrides: expected a list");
-        } else {
-            for (size_t i = 0; i < list.size(); ++i) {
-                const json& ov = list[i];
-                std::string field = "overrides[" + std::to_string(i) + "]";
-                std::string path = ov.value("object", std::string("."));
-                SceneObject* target = path == "." || path.empty() ? root : root->Find(path);
-                if (!target) {
-                    _errors->push_back(ctx.file + ": " + root->Path() + ": " + field +
-                                       ".object: no object \"" + path + "\" in the template");
-                    continue;
-                }
-                ApplyCommon(&ov, *target, ctx, true);
-                if (!ov.contains("components"))
-                    continue;
-                for (const json& c : ov["components"]) {
-                    std::string type = c.value("type", std::string());
-                    int index = c.value("index", 0);
-                    Component* found = nullptr;
-                    for (auto& comp : target->Components())
-                        if (_registry.Matches(type, *comp) && index-- == 0) {
-                            found = comp.get();
-                            break;
-                        }
-                    if (!found && c.value("add", false)) {
-                        if (auto made = _registry.Create(type))
-                            found = &target->AttachComponent(std::move(made));
-                    }
-                    if (!found) {
-                        _errors->push_back(ctx.file + ": " + target->Path() + ": " + field +
-                                           ": no component \"" + type + "\" to override");
-                        continue;
-                    }
-                    _pending->push_back({found, &c, ctx, nullptr});
-                }
-            }
-        }
+        if (!list.is_array())
+            _errors->push_back(at + "overrides: expected a list, got " + TypeNameOf(list));
+        else
+            for (size_t i = 0; i < list.size(); ++i)
+                ApplyOverride(&list[i], "overrides[" + std::to_string(i) + "]", *root, ctx);
     }
-    if (j.contains("children") && j["children"].is_array())
-        for (const json& child : j["children"])
-            Build(&child, root, ctx);
+    if (j.contains("children")) {
+        const json& list = j["children"];
+        if (!list.is_array())
+            _errors->push_back(at + "children: expected a list, got " + TypeNameOf(list));
+        else
+            for (const json& child : list)
+                Build(&child, root, ctx);
+    }
     return root;
+}
+
+void SceneLoader::ApplyOverride(const void* raw, const std::string& field, SceneObject& root,
+                                Context& ctx) {
+    const json& ov = *static_cast<const json*>(raw);
+    std::string at = ctx.file + ": " + root.Path() + ": " + field;
+    if (!ov.is_object()) {
+        _errors->push_back(at + ": expected an object, got " + TypeNameOf(ov));
+        return;
+    }
+    for (const auto& item : ov.items()) {
+        if (item.key() == "name")
+            _errors->push_back(at + ".name: an override cannot rename an object");
+        else if (!IsOneOf(item.key(), {"object", "active", "position", "scale", "rotation", "rect",
+                                       "components", "comment"}))
+            _errors->push_back(at + "." + item.key() + ": unknown field");
+    }
+    std::string path = ".";
+    if (auto object = ov.find("object"); object != ov.end()) {
+        if (!object->is_string()) {
+            _errors->push_back(at + ".object: expected an object path, got " + TypeNameOf(*object));
+            return;
+        }
+        path = object->get<std::string>();
+    }
+    SceneObject* target = path == "." || path.empty() ? &root : root.Find(path);
+    if (!target) {
+        _errors->push_back(at + ".object: no object \"" + path + "\" in the template");
+        return;
+    }
+    ApplyCommon(raw, *target, ctx, true);
+    auto components = ov.find("components");
+    if (components == ov.end())
+        return;
+    at = ctx.file + ": " + target->Path() + ": " + field + ".components";
+    if (!components->is_array()) {
+        _errors->push_back(at + ": expected a list, got " + TypeNameOf(*components));
+        return;
+    }
+    for (size_t k = 0; k < components->size(); ++k) {
+        const json& c = (*components)[k];
+        std::string entry = at + "[" + std::to_string(k) + "]";
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            _errors->push_back(entry + ": needs a \"type\"");
+            continue;
+        }
+        std::string type = c["type"].get<std::string>();
+        int index = 0;
+        if (auto i = c.find("index"); i != c.end()) {
+            if (!i->is_number_integer()) {
+                _errors->push_back(entry + ".index: expected a whole number, got " +
+                                   TypeNameOf(*i));
+                continue;
+            }
+            index = i->get<int>();
+        }
+        bool add = false;
+        if (auto a = c.find("add"); a != c.end()) {
+            if (!a->is_boolean()) {
+                _errors->push_back(entry + ".add: expected a boolean, got " + TypeNameOf(*a));
+                continue;
+            }
+            add = a->get<bool>();
+        }
+        Component* found = nullptr;
+        for (auto& comp : target->Components())
+            if (_registry.Matches(type, *comp) && index-- == 0) {
+                found = comp.get();
+                break;
+            }
+        if (!found && add) {
+            if (auto made = _registry.Create(type))
+                found = &target->AttachComponent(std::move(made));
+        }
+        if (!found) {
+            _errors->push_back(entry + ": no component \"" + type + "\" to override");
+            continue;
+        }
+        _pending->push_back({found, &c, ctx, nullptr});
+    }
 }
 
 void SceneLoader::ApplyCommon(const void* raw, SceneObject& o, Context& ctx, bool) {
@@ -390,7 +487,11 @@ public:
     }
 
 private:
-    void Bad(const std::string& what) { _errors.push_back(_where + ": " + _field + ": " + what); }
+    void Bad(const std::string& what) { BadAt("", what); }
+    // A problem in one part of the field's value: `part` is "[2].component" and the like.
+    void BadAt(const std::string& part, const std::string& what) {
+        _errors.push_back(_where + ": " + _field + part + ": " + what);
+    }
     void Expected(const char* what, const json& v) {
         Bad(std::string("expected ") + what + ", got " + TypeNameOf(v));
     }
@@ -537,17 +638,32 @@ private:
         if (!v.is_array())
             return Expected("a list of calls", v);
         t->calls.clear();
-        for (const json& call : v) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            const json& call = v[i];
+            std::string at = "[" + std::to_string(i) + "]";
             if (!call.is_object() || !call.contains("target") || !call.contains("operation") ||
                 !call["operation"].is_string()) {
                 Bad("each call needs \"target\" and \"operation\"");
                 continue;
             }
+            for (const auto& item : call.items())
+                if (!IsOneOf(item.key(),
+                             {"target", "component", "operation", "argument", "comment"}))
+                    BadAt(at + "." + item.key(), "unknown field");
+            std::string type;
+            if (call.contains("component")) {
+                const json& c = call["component"];
+                if (!c.is_string()) {
+                    BadAt(at + ".component",
+                          std::string("expected a component type, got ") + TypeNameOf(c));
+                    continue;
+                }
+                type = c.get<std::string>();
+            }
             bool ok;
             SceneObject* o = Object(call["target"], ok);
             if (!ok || !o)
                 continue;
-            std::string type = call.value("component", std::string());
             Component* target = nullptr;
             auto named =
                 [&](const Component& c) {  // "MainStageManager" or "Quenby.MainStageManager"
@@ -569,18 +685,23 @@ private:
             PersistentCall pc{Ref<Component>(target), call["operation"].get<std::string>(), {}};
             if (call.contains("argument")) {
                 const json& a = call["argument"];
-                if (a.is_boolean())
+                if (a.is_boolean()) {
                     pc.argument = a.get<bool>();
-                else if (a.is_number_integer())
+                } else if (a.is_number_integer()) {
                     pc.argument = a.get<int>();
-                else if (a.is_number())
+                } else if (a.is_number()) {
                     pc.argument = a.get<float>();
-                else if (a.is_string())
+                } else if (a.is_string()) {
                     pc.argument = a.get<std::string>();
-                else if (a.is_object() && a.contains("object")) {
+                } else if (a.is_object() && a.contains("object")) {
                     SceneObject* ao = Object(a["object"], ok);
                     if (ok)
                         pc.argument = Ref<SceneObject>(ao);
+                } else if (!a.is_null()) {
+                    BadAt(at + ".argument",
+                          std::string(
+                              "expected a boolean, number, string or {\"object\": PATH}, got ") +
+                              TypeNameOf(a));
                 }
             }
             t->calls.push_back(std::move(pc));
