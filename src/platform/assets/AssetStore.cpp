@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "platform/assets/AnimationJson.h"
 
@@ -100,6 +100,71 @@ static bool ParseLength(const std::string& text, float& out) {
     return end != text.c_str() && out > 0;
 }
 
+namespace {
+
+// An svg element's size is read by hand: compiling a std::regex for every picture cost a sixth of
+// the program's start-up.
+
+// The end of the run of characters of `set` that starts at `at` in `s`.
+size_t RunOf(std::string_view s, size_t at, std::string_view set) {
+    while (at < s.size() && set.find(s[at]) != std::string_view::npos)
+        ++at;
+    return at;
+}
+
+bool IsWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Tries `read` on the text after each `name=` followed by a quote in `tag`, from the left, and
+// returns true at the first it accepts. With `wordStart` the name must not end a longer word; a
+// hyphen ends a word, so "stroke-width" counts as a width, as it always has.
+template <class Read>
+bool FirstAttribute(std::string_view tag, std::string_view name, bool wordStart, Read read) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        size_t quote = at + name.size() + 1;
+        if ((wordStart && at > 0 && IsWordCharacter(tag[at - 1])) || quote >= tag.size() ||
+            tag[quote - 1] != '=' || (tag[quote] != '"' && tag[quote] != '\''))
+            continue;
+        if (read(tag.substr(quote + 1)))
+            return true;
+    }
+    return false;
+}
+
+constexpr std::string_view kDigits = "0123456789.";
+constexpr std::string_view kSignedDigits = "-0123456789.";
+constexpr std::string_view kSeparators = " ,";
+
+// The number a width or height value starts with ("64" of "64px"); false if it starts with none.
+bool LeadingNumber(std::string_view value, std::string& number) {
+    size_t end = RunOf(value, 0, kDigits);
+    number = std::string(value.substr(0, end));
+    return end > 0;
+}
+
+// The width and height of "min-x min-y width height" (spaces or commas between; the size unsigned).
+bool ViewBoxSize(std::string_view value, std::string& width, std::string& height) {
+    size_t at = RunOf(value, 0, " \t\n\v\f\r");
+    for (int skip = 0; skip < 2; ++skip) {
+        size_t number = RunOf(value, at, kSignedDigits);
+        size_t separator = RunOf(value, number, kSeparators);
+        if (number == at || separator == number)
+            return false;
+        at = separator;
+    }
+    size_t w = RunOf(value, at, kDigits);
+    size_t separator = RunOf(value, w, kSeparators);
+    size_t h = RunOf(value, separator, kDigits);
+    if (w == at || separator == w || h == separator)
+        return false;
+    width = std::string(value.substr(at, w - at));
+    height = std::string(value.substr(separator, h - separator));
+    return true;
+}
+
+}  // namespace
+
 bool ReadPictureSize(const std::string& file, float& width, float& height, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -120,21 +185,25 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
     in.clear();  // a file shorter than the header read hit its end
     in.seekg(0);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch m;
-    std::regex svgTag("<svg[^>]*>");
-    if (!std::regex_search(text, m, svgTag)) {
+    // The svg element's start tag: from the first "<svg" to the next '>'.
+    size_t open = text.find("<svg");
+    size_t close = open == std::string::npos ? open : text.find('>', open);
+    if (close == std::string::npos) {
         error = file + ": not an SVG or PNG picture";
         return false;
     }
-    std::string tag = m.str();
-    std::smatch a;
-    std::regex w("\\bwidth=[\"']([0-9.]+)");
-    std::regex h("\\bheight=[\"']([0-9.]+)");
-    std::regex vb("viewBox=[\"']\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
-    if (std::regex_search(tag, a, w) && ParseLength(a[1], width) && std::regex_search(tag, a, h) &&
-        ParseLength(a[1], height))
+    std::string_view tag = std::string_view(text).substr(open, close - open + 1);
+    std::string w, h;
+    if (FirstAttribute(tag, "width", true,
+                       [&](std::string_view v) { return LeadingNumber(v, w); }) &&
+        ParseLength(w, width) &&
+        FirstAttribute(tag, "height", true,
+                       [&](std::string_view v) { return LeadingNumber(v, h); }) &&
+        ParseLength(h, height))
         return true;
-    if (std::regex_search(tag, a, vb) && ParseLength(a[1], width) && ParseLength(a[2], height))
+    if (FirstAttribute(tag, "viewBox", false,
+                       [&](std::string_view v) { return ViewBoxSize(v, w, h); }) &&
+        ParseLength(w, width) && ParseLength(h, height))
         return true;
     error = file + ": the svg element has no width/height or viewBox";
     return false;

@@ -228,4 +228,35 @@ TEST(AssetStoreTest, PictureSizesFromEitherQuoteOrTheViewBox) {
     fs::remove_all(dir);
 }
 
+TEST(AssetStoreTest, PictureSizeIsReadFromTheSvgStartTagAlone) {
+    struct Case {
+        const char* svg;
+        float width, height;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?>\n<metadata width=\"5\" height=\"5\"/>\n"
+         "<svg width=\"64px\" height=\"32px\">",
+         64, 32},
+        {"<svg height=\"20\" viewBox=\"0 0 300 150\" width=\"40\">", 40, 20},
+        {"<svg\n  width='12.5'\n  height='9'>", 12.5f, 9},
+        {"<svg viewBox='0,0,48,24'>", 48, 24},
+        {"<svg width=\"auto\" height=\"10\" viewBox=\" -10 -10 20 40\">", 20, 40},
+        {"<svg width=\"0\" height=\"10\" viewBox=\"0 0 5 6\">", 5, 6},
+        {"<svg viewBox=\"0 0 7 8\"><rect width=\"50\" height=\"60\"/></svg>", 7, 8},
+    };
+    fs::path dir = fs::temp_directory_path() / ("asset-sizes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        std::ofstream(dir / (std::to_string(i) + ".svg")) << cases[i].svg;
+    AssetStore assets({dir.string()});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string error;
+        auto picture = assets.GetPicture(std::to_string(i) + ".svg", error);
+        ASSERT_TRUE(picture) << cases[i].svg << "\n" << error;
+        EXPECT_EQ(picture->width, cases[i].width) << cases[i].svg;
+        EXPECT_EQ(picture->height, cases[i].height) << cases[i].svg;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
