@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/JsonErrorNote.h"
 #include "platform/core/World.h"
 
 using nlohmann::json;
@@ -38,46 +39,15 @@ std::string LineOf(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-// Notes where and why parsing stopped. Run only on text that failed to parse, so that a good file
-// is parsed once and no parse throws (a number too large for a double is an out_of_range, not a
-// parse_error).
-class ParseErrorNote : public nlohmann::json_sax<json> {
-public:
-    size_t byte = 0;  // the last byte read, where parsing stopped
-    std::string message;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& ex) override {
-        byte = position > 0 ? position - 1 : 0;
-        message = ex.what();
-        size_t at = message.find("syntax error");
-        if (at == std::string::npos) {
-            at = message.find("] ");  // "[json.exception.out_of_range.406] number overflow ..."
-            at = at == std::string::npos ? 0 : at + 2;
-        }
-        message.erase(0, at);
-        return false;
-    }
-};
-
 bool ParseJson(const std::string& text, const std::string& file, json& out, std::string& error) {
     out = json::parse(text, nullptr, false);
     if (!out.is_discarded())
         return true;
-    ParseErrorNote note;
-    json::sax_parse(text, &note);
-    error = file + ": bad JSON at " + LineOf(text, note.byte) + ": " + note.message;
+    JsonErrorNote note = JsonErrorNote::Of(text);
+    // Our line and column, then the reason without the parser's own "parse error at ...: ".
+    size_t own = note.message.find("syntax error");
+    error = file + ": bad JSON at " + LineOf(text, note.byte > 0 ? note.byte - 1 : 0) + ": " +
+            (own == std::string::npos ? note.message : note.message.substr(own));
     return false;
 }
 
