@@ -98,6 +98,18 @@ TEST(Program, SceneFileFromTheCommandLine) {
     EXPECT_NE(r.err.find("size"), std::string::npos) << r.err;
 }
 
+TEST(Program, MalformedTemplateInstanceEndsTheRunNamingFileObjectAndField) {
+    std::string assets =
+        AssetRoot({{"templates/Box.json", R"({"name": "Box", "children": [{"name": "Lid"}]})"}});
+    std::string scene = TestFile(".scene.json");
+    WriteFile(scene, R"({"objects": [{"template": "templates/Box.json", "overrides": [5]}]})");
+    Result r = Clinic("--headless --scene " + scene, assets);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("clinic: " + scene + ": Box: overrides[0]: expected an object"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(Program, ScriptQuitEndsTheRun) {
     std::string script = TestFile(".script"), trace = TestFile(".jsonl");
     WriteFile(script, "# stop before the lamp's second switch\nwait 0.75\nquit\n");

@@ -5,38 +5,12 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/JsonErrorNote.h"
+
 namespace Platform {
 namespace {
 
 using Json = nlohmann::json;
-
-// Only notes where parsing stopped; the text is parsed a second time for that alone, so the
-// normal path builds its tree in one go (and throws nothing either way).
-class ParseErrorNote : public nlohmann::json_sax<Json> {
-public:
-    std::string message;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&,
-                     const nlohmann::detail::exception& ex) override {
-        message = ex.what();
-        // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." -> the rest
-        size_t close = message.find("] ");
-        if (close != std::string::npos)
-            message.erase(0, close + 2);
-        return false;
-    }
-};
 
 std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
@@ -466,9 +440,7 @@ std::shared_ptr<AnimationControllerAsset> LoadAnimationController(
     error.clear();
     Json root = Json::parse(json.begin(), json.end(), nullptr, false);
     if (root.is_discarded()) {
-        ParseErrorNote note;
-        Json::sax_parse(json.begin(), json.end(), &note);
-        error = fileName + ": not valid JSON: " + note.message;
+        error = fileName + ": not valid JSON: " + JsonErrorNote::Of(json).message;
         return nullptr;
     }
     Reader r(fileName, error);

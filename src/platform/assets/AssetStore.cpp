@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "platform/assets/AnimationJson.h"
 
@@ -29,32 +29,40 @@ std::vector<std::string> AssetStore::DefaultRoots() {
         size_t start = 0;
         while (start <= list.size()) {
             size_t colon = list.find(':', start);
-            std::string part = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-            if (!part.empty()) roots.push_back(part);
-            if (colon == std::string::npos) break;
+            std::string part =
+                list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!part.empty())
+                roots.push_back(part);
+            if (colon == std::string::npos)
+                break;
             start = colon + 1;
         }
         return roots;
     }
     for (const char* r : {CLINIC_SOURCE_ASSETS, CLINIC_BUILD_ASSETS})
-        if (*r && fs::is_directory(r)) roots.emplace_back(r);
-    if (roots.empty()) roots.emplace_back("assets");
+        if (*r && fs::is_directory(r))
+            roots.emplace_back(r);
+    if (roots.empty())
+        roots.emplace_back("assets");
     return roots;
 }
 
 std::string AssetStore::Resolve(const std::string& path) const {
-    if (path.empty() || path.find("..") != std::string::npos) return {};
+    if (path.empty() || path.find("..") != std::string::npos)
+        return {};
     for (const std::string& root : _roots) {
         fs::path p = fs::path(root) / path;
         std::error_code ec;
-        if (fs::is_regular_file(p, ec)) return p.string();
+        if (fs::is_regular_file(p, ec))
+            return p.string();
     }
     return {};
 }
 
 std::optional<std::string> AssetStore::ReadText(const std::string& path) const {
     std::string file = Resolve(path);
-    if (file.empty()) return std::nullopt;
+    if (file.empty())
+        return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -67,12 +75,15 @@ std::vector<std::string> AssetStore::List(const std::string& folder,
     for (const std::string& root : _roots) {
         fs::path base = fs::path(root);
         std::error_code ec;
-        if (!fs::is_directory(base / folder, ec)) continue;
+        if (!fs::is_directory(base / folder, ec))
+            continue;
         for (auto& entry : fs::recursive_directory_iterator(base / folder, ec)) {
-            if (!entry.is_regular_file()) continue;
+            if (!entry.is_regular_file())
+                continue;
             std::string rel = fs::relative(entry.path(), base).generic_string();
             for (const std::string& e : endings)
-                if (rel.size() >= e.size() && rel.compare(rel.size() - e.size(), e.size(), e) == 0) {
+                if (rel.size() >= e.size() &&
+                    rel.compare(rel.size() - e.size(), e.size(), e) == 0) {
                     out.push_back(rel);
                     break;
                 }
@@ -88,6 +99,71 @@ static bool ParseLength(const std::string& text, float& out) {
     out = std::strtof(text.c_str(), &end);
     return end != text.c_str() && out > 0;
 }
+
+namespace {
+
+// An svg element's size is read by hand: compiling a std::regex for every picture cost a sixth of
+// the program's start-up.
+
+// The end of the run of characters of `set` that starts at `at` in `s`.
+size_t RunOf(std::string_view s, size_t at, std::string_view set) {
+    while (at < s.size() && set.find(s[at]) != std::string_view::npos)
+        ++at;
+    return at;
+}
+
+bool IsWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Tries `read` on the text after each `name=` followed by a quote in `tag`, from the left, and
+// returns true at the first it accepts. With `wordStart` the name must not end a longer word; a
+// hyphen ends a word, so "stroke-width" counts as a width, as it always has.
+template <class Read>
+bool FirstAttribute(std::string_view tag, std::string_view name, bool wordStart, Read read) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        size_t quote = at + name.size() + 1;
+        if ((wordStart && at > 0 && IsWordCharacter(tag[at - 1])) || quote >= tag.size() ||
+            tag[quote - 1] != '=' || (tag[quote] != '"' && tag[quote] != '\''))
+            continue;
+        if (read(tag.substr(quote + 1)))
+            return true;
+    }
+    return false;
+}
+
+constexpr std::string_view kDigits = "0123456789.";
+constexpr std::string_view kSignedDigits = "-0123456789.";
+constexpr std::string_view kSeparators = " ,";
+
+// The number a width or height value starts with ("64" of "64px"); false if it starts with none.
+bool LeadingNumber(std::string_view value, std::string& number) {
+    size_t end = RunOf(value, 0, kDigits);
+    number = std::string(value.substr(0, end));
+    return end > 0;
+}
+
+// The width and height of "min-x min-y width height" (spaces or commas between; the size unsigned).
+bool ViewBoxSize(std::string_view value, std::string& width, std::string& height) {
+    size_t at = RunOf(value, 0, " \t\n\v\f\r");
+    for (int skip = 0; skip < 2; ++skip) {
+        size_t number = RunOf(value, at, kSignedDigits);
+        size_t separator = RunOf(value, number, kSeparators);
+        if (number == at || separator == number)
+            return false;
+        at = separator;
+    }
+    size_t w = RunOf(value, at, kDigits);
+    size_t separator = RunOf(value, w, kSeparators);
+    size_t h = RunOf(value, separator, kDigits);
+    if (w == at || separator == w || h == separator)
+        return false;
+    width = std::string(value.substr(at, w - at));
+    height = std::string(value.substr(separator, h - separator));
+    return true;
+}
+
+}  // namespace
 
 bool ReadPictureSize(const std::string& file, float& width, float& height, std::string& error) {
     std::ifstream in(file, std::ios::binary);
@@ -109,21 +185,26 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
     in.clear();  // a file shorter than the header read hit its end
     in.seekg(0);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch m;
-    std::regex svgTag("<svg[^>]*>");
-    if (!std::regex_search(text, m, svgTag)) {
+    // The svg element's start tag: from the first "<svg" to the next '>'.
+    size_t open = text.find("<svg");
+    size_t close = open == std::string::npos ? open : text.find('>', open);
+    if (close == std::string::npos) {
         error = file + ": not an SVG or PNG picture";
         return false;
     }
-    std::string tag = m.str();
-    std::smatch a;
-    std::regex w("\\bwidth=[\"']([0-9.]+)");
-    std::regex h("\\bheight=[\"']([0-9.]+)");
-    std::regex vb("viewBox=[\"']\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
-    if (std::regex_search(tag, a, w) && ParseLength(a[1], width) && std::regex_search(tag, a, h) &&
-        ParseLength(a[1], height))
+    std::string_view tag = std::string_view(text).substr(open, close - open + 1);
+    std::string w, h;
+    if (FirstAttribute(tag, "width", true,
+                       [&](std::string_view v) { return LeadingNumber(v, w); }) &&
+        ParseLength(w, width) &&
+        FirstAttribute(tag, "height", true,
+                       [&](std::string_view v) { return LeadingNumber(v, h); }) &&
+        ParseLength(h, height))
         return true;
-    if (std::regex_search(tag, a, vb) && ParseLength(a[1], width) && ParseLength(a[2], height)) return true;
+    if (FirstAttribute(tag, "viewBox", false,
+                       [&](std::string_view v) { return ViewBoxSize(v, w, h); }) &&
+        ParseLength(w, width) && ParseLength(h, height))
+        return true;
     error = file + ": the svg element has no width/height or viewBox";
     return false;
 }
@@ -131,7 +212,8 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
 bool ReadWavLength(const std::string& file, double& seconds, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
         error = file + ": not a WAV file";
         return false;
     }
@@ -139,14 +221,18 @@ bool ReadWavLength(const std::string& file, double& seconds, std::string& error)
     for (;;) {
         char id[4];
         uint8_t sizeBytes[4];
-        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(sizeBytes), 4)) break;
-        uint32_t size = sizeBytes[0] | (sizeBytes[1] << 8) | (sizeBytes[2] << 16) | (uint32_t(sizeBytes[3]) << 24);
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(sizeBytes), 4))
+            break;
+        uint32_t size = sizeBytes[0] | (sizeBytes[1] << 8) | (sizeBytes[2] << 16) |
+                        (uint32_t(sizeBytes[3]) << 24);
         if (std::memcmp(id, "fmt ", 4) == 0) {
             std::vector<uint8_t> fmt(size);
             in.read(reinterpret_cast<char*>(fmt.data()), size);
-            if (size >= 12) byteRate = fmt[8] | (fmt[9] << 8) | (fmt[10] << 16) | (uint32_t(fmt[11]) << 24);
+            if (size >= 12)
+                byteRate = fmt[8] | (fmt[9] << 8) | (fmt[10] << 16) | (uint32_t(fmt[11]) << 24);
         } else if (std::memcmp(id, "data", 4) == 0) {
-            if (byteRate == 0) break;
+            if (byteRate == 0)
+                break;
             seconds = static_cast<double>(size) / byteRate;
             return true;
         } else {
@@ -157,9 +243,11 @@ bool ReadWavLength(const std::string& file, double& seconds, std::string& error)
     return false;
 }
 
-std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& path, std::string& error) {
+std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& path,
+                                             std::string& error) {
     auto key = std::make_pair(kind, path);
-    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    if (auto it = _cache.find(key); it != _cache.end())
+        return it->second;
     std::shared_ptr<Asset> made;
     switch (kind) {
         case AssetKind::Picture: {
@@ -169,15 +257,18 @@ std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& 
                 return nullptr;
             }
             auto p = std::make_shared<Picture>();
-            if (!ReadPictureSize(file, p->width, p->height, error)) return nullptr;
+            if (!ReadPictureSize(file, p->width, p->height, error))
+                return nullptr;
             p->file = file;
             made = p;
             break;
         }
         case AssetKind::AudioClip: {
             std::string file = Resolve(path);
-            if (file.empty()) file = Resolve(path + ".wav");
-            if (file.empty()) file = Resolve(path + ".ogg");
+            if (file.empty())
+                file = Resolve(path + ".wav");
+            if (file.empty())
+                file = Resolve(path + ".ogg");
             if (file.empty()) {
                 error = "no sound \"" + path + "\"";
                 return nullptr;
@@ -215,7 +306,8 @@ std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& 
                     return GetPicture(p, ignored);
                 },
                 error);
-            if (!a) return nullptr;
+            if (!a)
+                return nullptr;
             made = std::const_pointer_cast<AnimationControllerAsset>(a);
             break;
         }
@@ -245,8 +337,10 @@ std::shared_ptr<const AudioClip> AssetStore::GetClip(const std::string& path, st
 std::shared_ptr<const Font> AssetStore::GetFont(const std::string& path, std::string& error) {
     return std::static_pointer_cast<const Font>(Get(AssetKind::Font, path, error));
 }
-std::shared_ptr<const AnimationControllerAsset> AssetStore::GetAnimation(const std::string& path, std::string& error) {
-    return std::static_pointer_cast<const AnimationControllerAsset>(Get(AssetKind::AnimationController, path, error));
+std::shared_ptr<const AnimationControllerAsset> AssetStore::GetAnimation(const std::string& path,
+                                                                         std::string& error) {
+    return std::static_pointer_cast<const AnimationControllerAsset>(
+        Get(AssetKind::AnimationController, path, error));
 }
 std::shared_ptr<const DataAsset> AssetStore::GetData(const std::string& path, std::string& error) {
     return std::static_pointer_cast<const DataAsset>(Get(AssetKind::Data, path, error));

@@ -1,7 +1,10 @@
 #include "platform/assets/SceneLoader.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/JsonErrorNote.h"
 #include "platform/core/World.h"
 
 using nlohmann::json;
@@ -37,60 +40,80 @@ std::string LineOf(const std::string& text, size_t byte) {
 }
 
 bool ParseJson(const std::string& text, const std::string& file, json& out, std::string& error) {
-    try {
-        out = json::parse(text);
+    out = json::parse(text, nullptr, false);
+    if (!out.is_discarded())
         return true;
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        auto pos = what.find("syntax error");
-        error = file + ": bad JSON at " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": " +
-                (pos == std::string::npos ? what : what.substr(pos));
-        return false;
-    }
+    JsonErrorNote note = JsonErrorNote::Of(text);
+    // Our line and column, then the reason without the parser's own "parse error at ...: ".
+    size_t own = note.message.find("syntax error");
+    error = file + ": bad JSON at " + LineOf(text, note.byte > 0 ? note.byte - 1 : 0) + ": " +
+            (own == std::string::npos ? note.message : note.message.substr(own));
+    return false;
+}
+
+bool IsOneOf(const std::string& key, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (key == n)
+            return true;
+    return false;
 }
 
 const char* TypeNameOf(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
 bool ToVec(const json& j, float* out, size_t minN, size_t maxN) {
-    if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
+    if (!j.is_array() || j.size() < minN || j.size() > maxN)
+        return false;
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number())
+            return false;
         out[i] = j[i].get<float>();
     }
     return true;
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 bool ToColor(const json& j, Color& out) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return false;
         float ch[4] = {1, 1, 1, 1};
         for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
             int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
-            if (hi < 0 || lo < 0) return false;
+            if (hi < 0 || lo < 0)
+                return false;
             ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
         out = {ch[0], ch[1], ch[2], ch[3]};
         return true;
     }
     float v[4] = {1, 1, 1, 1};
-    if (!ToVec(j, v, 3, 4)) return false;
+    if (!ToVec(j, v, 3, 4))
+        return false;
     out = {v[0], v[1], v[2], v[3]};
     return true;
 }
@@ -127,8 +150,10 @@ bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::str
     _errors = &errors;
     _pending = &pending;
     Context ctx{file, nullptr};
-    for (const json& o : doc["objects"]) Build(&o, nullptr, ctx);
-    for (PendingFields& p : pending) ApplyFields(p);
+    for (const json& o : doc["objects"])
+        Build(&o, nullptr, ctx);
+    for (PendingFields& p : pending)
+        ApplyFields(p);
     _pending = nullptr;
     return errors.size() == before;
 }
@@ -140,7 +165,8 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
         _errors->push_back(where + "?: an object must be a JSON object, not " + TypeNameOf(j));
         return nullptr;
     }
-    if (j.contains("template")) return BuildTemplate(raw, parent, ctx);
+    if (j.contains("template"))
+        return BuildTemplate(raw, parent, ctx);
     if (!j.contains("name") || !j["name"].is_string()) {
         _errors->push_back(where + "?: name: every object needs a name (a string)");
         return nullptr;
@@ -156,7 +182,8 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
                 const json& c = list[i];
                 std::string field = "components[" + std::to_string(i) + "]";
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field + ": needs a \"type\"");
+                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field +
+                                       ": needs a \"type\"");
                     continue;
                 }
                 std::string type = c["type"].get<std::string>();
@@ -176,30 +203,32 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
         if (!list.is_array())
             _errors->push_back(ctx.file + ": " + o.Path() + ": children: expected a list");
         else
-            for (const json& child : list) Build(&child, &o, ctx);
+            for (const json& child : list)
+                Build(&child, &o, ctx);
     }
-    // Not a structured binding: clang 14 cannot capture one in the lambda below.
-    for (const auto& item : j.items()) {
-        const std::string& key = item.key();
-        static const char* known[] = {"name", "active", "position", "scale", "rotation", "rect",
-                                      "components", "children", "comment"};
-        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
-            std::end(known))
-            _errors->push_back(ctx.file + ": " + o.Path() + ": unknown field \"" + key + "\"");
-    }
+    for (const auto& item : j.items())
+        if (!IsOneOf(item.key(), {"name", "active", "position", "scale", "rotation", "rect",
+                                  "components", "children", "comment"}))
+            _errors->push_back(ctx.file + ": " + o.Path() + ": unknown field \"" + item.key() +
+                               "\"");
     return &o;
 }
 
 SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Context& ctx) {
     const json& j = *static_cast<const json*>(raw);
-    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string());
-    if (!j["template"].is_string()) {
-        _errors->push_back(where + "?: template: expected a file path");
+    // Until the template is built, the instance is named by the name it asks for.
+    auto name = j.find("name");
+    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string()) +
+                        (name != j.end() && name->is_string() ? name->get<std::string>() : "?");
+    const json& templateField = j["template"];
+    if (!templateField.is_string()) {
+        _errors->push_back(where + ": template: expected a file path, got " +
+                           TypeNameOf(templateField));
         return nullptr;
     }
-    std::string file = j["template"].get<std::string>();
+    std::string file = templateField.get<std::string>();
     if (++_depth > 16) {
-        _errors->push_back(where + "?: template: \"" + file + "\" includes itself");
+        _errors->push_back(where + ": template: \"" + file + "\" includes itself");
         --_depth;
         return nullptr;
     }
@@ -208,7 +237,7 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     std::string error;
     SceneObject* root = nullptr;
     if (!text) {
-        _errors->push_back(where + "?: template: no template file \"" + file + "\"");
+        _errors->push_back(where + ": template: no template file \"" + file + "\"");
     } else if (!ParseJson(*text, file, *doc, error)) {
         _errors->push_back(error);
     } else {
@@ -218,62 +247,124 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
         root = Build(doc.get(), parent, inner);
         if (root) {
             for (size_t i = firstPending; i < _pending->size(); ++i) {
-                if ((*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root) (*_pending)[i].ctx.root = root;
+                if ((*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root)
+                    (*_pending)[i].ctx.root = root;
                 (*_pending)[i].keepAlive = doc;
             }
         }
     }
     --_depth;
-    if (!root) return nullptr;
-    if (j.contains("name")) {
-        if (j["name"].is_string())
-            root->SetName(j["name"].get<std::string>());
+    if (!root)
+        return nullptr;
+    if (name != j.end()) {
+        if (name->is_string())
+            root->SetName(name->get<std::string>());
         else
             _errors->push_back(ctx.file + ": " + root->Path() + ": name: expected a string");
     }
+    std::string at = ctx.file + ": " + root->Path() + ": ";
+    for (const auto& item : j.items())
+        if (!IsOneOf(item.key(), {"template", "name", "active", "position", "scale", "rotation",
+                                  "rect", "overrides", "children", "comment"}))
+            _errors->push_back(at + "unknown field \"" + item.key() + "\"");
     ApplyCommon(raw, *root, ctx, true);
     if (j.contains("overrides")) {
         const json& list = j["overrides"];
-        if (!list.is_array()) {
-            _errors->push_back(ctx.file + ": " + root->Path() + ": overrides: expected a list");
-        } else {
-            for (size_t i = 0; i < list.size(); ++i) {
-                const json& ov = list[i];
-                std::string field = "overrides[" + std::to_string(i) + "]";
-                std::string path = ov.value("object", std::string("."));
-                SceneObject* target = path == "." || path.empty() ? root : root->Find(path);
-                if (!target) {
-                    _errors->push_back(ctx.file + ": " + root->Path() + ": " + field +
-                                       ".object: no object \"" + path + "\" in the template");
-                    continue;
-                }
-                ApplyCommon(&ov, *target, ctx, true);
-                if (!ov.contains("components")) continue;
-                for (const json& c : ov["components"]) {
-                    std::string type = c.value("type", std::string());
-                    int index = c.value("index", 0);
-                    Component* found = nullptr;
-                    for (auto& comp : target->Components())
-                        if (_registry.Matches(type, *comp) && index-- == 0) {
-                            found = comp.get();
-                            break;
-                        }
-                    if (!found && c.value("add", false)) {
-                        if (auto made = _registry.Create(type)) found = &target->AttachComponent(std::move(made));
-                    }
-                    if (!found) {
-                        _errors->push_back(ctx.file + ": " + target->Path() + ": " + field +
-                                           ": no component \"" + type + "\" to override");
-                        continue;
-                    }
-                    _pending->push_back({found, &c, ctx, nullptr});
-                }
-            }
-        }
+        if (!list.is_array())
+            _errors->push_back(at + "overrides: expected a list, got " + TypeNameOf(list));
+        else
+            for (size_t i = 0; i < list.size(); ++i)
+                ApplyOverride(&list[i], "overrides[" + std::to_string(i) + "]", *root, ctx);
     }
-    if (j.contains("children") && j["children"].is_array())
-        for (const json& child : j["children"]) Build(&child, root, ctx);
+    if (j.contains("children")) {
+        const json& list = j["children"];
+        if (!list.is_array())
+            _errors->push_back(at + "children: expected a list, got " + TypeNameOf(list));
+        else
+            for (const json& child : list)
+                Build(&child, root, ctx);
+    }
     return root;
+}
+
+void SceneLoader::ApplyOverride(const void* raw, const std::string& field, SceneObject& root,
+                                Context& ctx) {
+    const json& ov = *static_cast<const json*>(raw);
+    std::string at = ctx.file + ": " + root.Path() + ": " + field;
+    if (!ov.is_object()) {
+        _errors->push_back(at + ": expected an object, got " + TypeNameOf(ov));
+        return;
+    }
+    for (const auto& item : ov.items()) {
+        if (item.key() == "name")
+            _errors->push_back(at + ".name: an override cannot rename an object");
+        else if (!IsOneOf(item.key(), {"object", "active", "position", "scale", "rotation", "rect",
+                                       "components", "comment"}))
+            _errors->push_back(at + "." + item.key() + ": unknown field");
+    }
+    std::string path = ".";
+    if (auto object = ov.find("object"); object != ov.end()) {
+        if (!object->is_string()) {
+            _errors->push_back(at + ".object: expected an object path, got " + TypeNameOf(*object));
+            return;
+        }
+        path = object->get<std::string>();
+    }
+    SceneObject* target = path == "." || path.empty() ? &root : root.Find(path);
+    if (!target) {
+        _errors->push_back(at + ".object: no object \"" + path + "\" in the template");
+        return;
+    }
+    ApplyCommon(raw, *target, ctx, true);
+    auto components = ov.find("components");
+    if (components == ov.end())
+        return;
+    at = ctx.file + ": " + target->Path() + ": " + field + ".components";
+    if (!components->is_array()) {
+        _errors->push_back(at + ": expected a list, got " + TypeNameOf(*components));
+        return;
+    }
+    for (size_t k = 0; k < components->size(); ++k) {
+        const json& c = (*components)[k];
+        std::string entry = at + "[" + std::to_string(k) + "]";
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            _errors->push_back(entry + ": needs a \"type\"");
+            continue;
+        }
+        std::string type = c["type"].get<std::string>();
+        int index = 0;
+        if (auto i = c.find("index"); i != c.end()) {
+            if (!i->is_number_integer()) {
+                _errors->push_back(entry + ".index: expected a whole number, got " +
+                                   TypeNameOf(*i));
+                continue;
+            }
+            index = i->get<int>();
+        }
+        bool add = false;
+        if (auto a = c.find("add"); a != c.end()) {
+            if (!a->is_boolean()) {
+                _errors->push_back(entry + ".add: expected a boolean, got " + TypeNameOf(*a));
+                continue;
+            }
+            add = a->get<bool>();
+        }
+        Component* found = nullptr;
+        for (auto& comp : target->Components())
+            if (_registry.Matches(type, *comp) && index-- == 0) {
+                found = comp.get();
+                break;
+            }
+        if (!found && add) {
+            if (auto made = _registry.Create(type))
+                found = &target->AttachComponent(std::move(made));
+        }
+        if (!found) {
+            _errors->push_back(entry + ": no component \"" + type + "\" to override");
+            continue;
+        }
+        _pending->push_back({found, &c, ctx, nullptr});
+    }
 }
 
 void SceneLoader::ApplyCommon(const void* raw, SceneObject& o, Context& ctx, bool) {
@@ -343,15 +434,22 @@ namespace {
 // Sets one component's fields from its JSON object.
 class JsonFieldSetter : public FieldVisitor {
 public:
-    JsonFieldSetter(const json& fields, Component& c, Scene& scene, SceneObject* root, AssetStore& assets,
-                    std::string where, std::vector<std::string>& errors)
-        : _fields(fields), _c(c), _scene(scene), _root(root), _assets(assets), _where(std::move(where)), _errors(errors) {}
+    JsonFieldSetter(const json& fields, Component& c, Scene& scene, SceneObject* root,
+                    AssetStore& assets, std::string where, std::vector<std::string>& errors)
+        : _fields(fields),
+          _c(c),
+          _scene(scene),
+          _root(root),
+          _assets(assets),
+          _where(std::move(where)),
+          _errors(errors) {}
 
     std::vector<std::string> seen;
 
     void Field(std::string_view name, FieldRef ref) override {
         std::string key(name);
-        if (!_fields.contains(key)) return;
+        if (!_fields.contains(key))
+            return;
         seen.push_back(key);
         _field = std::string(_c.ComponentTypeName()) + "." + key;
         const json& v = _fields[key];
@@ -359,14 +457,19 @@ public:
     }
 
 private:
-    void Bad(const std::string& what) { _errors.push_back(_where + ": " + _field + ": " + what); }
+    void Bad(const std::string& what) { BadAt("", what); }
+    // A problem in one part of the field's value: `part` is "[2].component" and the like.
+    void BadAt(const std::string& part, const std::string& what) {
+        _errors.push_back(_where + ": " + _field + part + ": " + what);
+    }
     void Expected(const char* what, const json& v) {
         Bad(std::string("expected ") + what + ", got " + TypeNameOf(v));
     }
 
     SceneObject* Object(const json& v, bool& ok) {
         ok = true;
-        if (v.is_null()) return nullptr;
+        if (v.is_null())
+            return nullptr;
         if (!v.is_string()) {
             ok = false;
             Expected("an object path", v);
@@ -390,16 +493,19 @@ private:
     }
     HandleId ComponentId(const json& v, bool (*accepts)(Component*), const char* type, bool& ok) {
         SceneObject* o = Object(v, ok);
-        if (!o) return {};
+        if (!o)
+            return {};
         for (auto& c : o->Components())
-            if (accepts(c.get())) return c->Handle();
+            if (accepts(c.get()))
+                return c->Handle();
         ok = false;
         Bad(std::string("no ") + type + " on \"" + o->Path() + "\"");
         return {};
     }
     std::shared_ptr<const Asset> AssetOf(const json& v, AssetKind kind, bool& ok) {
         ok = true;
-        if (v.is_null()) return nullptr;
+        if (v.is_null())
+            return nullptr;
         if (!v.is_string()) {
             ok = false;
             Expected("an asset path", v);
@@ -414,11 +520,15 @@ private:
         return a;
     }
 
-    void Set(bool* t, const json& v) { v.is_boolean() ? void(*t = v.get<bool>()) : Expected("a boolean", v); }
+    void Set(bool* t, const json& v) {
+        v.is_boolean() ? void(*t = v.get<bool>()) : Expected("a boolean", v);
+    }
     void Set(int* t, const json& v) {
         v.is_number_integer() ? void(*t = v.get<int>()) : Expected("a whole number", v);
     }
-    void Set(float* t, const json& v) { v.is_number() ? void(*t = v.get<float>()) : Expected("a number", v); }
+    void Set(float* t, const json& v) {
+        v.is_number() ? void(*t = v.get<float>()) : Expected("a number", v);
+    }
     void Set(std::string* t, const json& v) {
         v.is_string() ? void(*t = v.get<std::string>()) : Expected("a string", v);
     }
@@ -431,34 +541,41 @@ private:
         ToVec(v, f, 2, 3) ? void(*t = {f[0], f[1], f[2]}) : Expected("[x, y, z]", v);
     }
     void Set(Color* t, const json& v) {
-        if (!ToColor(v, *t)) Expected("a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", v);
+        if (!ToColor(v, *t))
+            Expected("a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", v);
     }
     void Set(Ref<SceneObject>* t, const json& v) {
         bool ok;
         SceneObject* o = Object(v, ok);
-        if (ok) *t = Ref<SceneObject>(o);
+        if (ok)
+            *t = Ref<SceneObject>(o);
     }
     void Set(std::vector<Ref<SceneObject>>* t, const json& v) {
-        if (!v.is_array()) return Expected("a list of object paths", v);
+        if (!v.is_array())
+            return Expected("a list of object paths", v);
         t->clear();
         for (const json& e : v) {
             bool ok;
             SceneObject* o = Object(e, ok);
-            if (ok) t->push_back(Ref<SceneObject>(o));
+            if (ok)
+                t->push_back(Ref<SceneObject>(o));
         }
     }
     void Set(ComponentRefField t, const json& v) {
         bool ok;
         HandleId id = ComponentId(v, t.accepts, t.typeName, ok);
-        if (ok) *t.id = id;
+        if (ok)
+            *t.id = id;
     }
     void Set(ComponentRefListField t, const json& v) {
-        if (!v.is_array()) return Expected("a list of object paths", v);
+        if (!v.is_array())
+            return Expected("a list of object paths", v);
         t.resize(t.list, 0);
         for (const json& e : v) {
             bool ok;
             HandleId id = ComponentId(e, t.accepts, t.typeName, ok);
-            if (!ok) continue;
+            if (!ok)
+                continue;
             size_t n = t.size(t.list);
             t.resize(t.list, n + 1);
             t.set(t.list, n, id);
@@ -467,15 +584,18 @@ private:
     void Set(AssetField t, const json& v) {
         bool ok;
         auto a = AssetOf(v, t.kind, ok);
-        if (ok) t.set(t.slot, a);
+        if (ok)
+            t.set(t.slot, a);
     }
     void Set(AssetListField t, const json& v) {
-        if (!v.is_array()) return Expected("a list of asset paths", v);
+        if (!v.is_array())
+            return Expected("a list of asset paths", v);
         t.resize(t.list, 0);
         for (const json& e : v) {
             bool ok;
             auto a = AssetOf(e, t.kind, ok);
-            if (!ok) continue;
+            if (!ok)
+                continue;
             size_t n = t.size(t.list);
             t.resize(t.list, n + 1);
             t.set(t.list, n, a);
@@ -485,25 +605,44 @@ private:
         v.is_number_integer() ? t.set(t.value, v.get<int>()) : Expected("a whole number", v);
     }
     void Set(UiEvent* t, const json& v) {
-        if (!v.is_array()) return Expected("a list of calls", v);
+        if (!v.is_array())
+            return Expected("a list of calls", v);
         t->calls.clear();
-        for (const json& call : v) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            const json& call = v[i];
+            std::string at = "[" + std::to_string(i) + "]";
             if (!call.is_object() || !call.contains("target") || !call.contains("operation") ||
                 !call["operation"].is_string()) {
                 Bad("each call needs \"target\" and \"operation\"");
                 continue;
             }
+            for (const auto& item : call.items())
+                if (!IsOneOf(item.key(),
+                             {"target", "component", "operation", "argument", "comment"}))
+                    BadAt(at + "." + item.key(), "unknown field");
+            std::string type;
+            if (call.contains("component")) {
+                const json& c = call["component"];
+                if (!c.is_string()) {
+                    BadAt(at + ".component",
+                          std::string("expected a component type, got ") + TypeNameOf(c));
+                    continue;
+                }
+                type = c.get<std::string>();
+            }
             bool ok;
             SceneObject* o = Object(call["target"], ok);
-            if (!ok || !o) continue;
-            std::string type = call.value("component", std::string());
+            if (!ok || !o)
+                continue;
             Component* target = nullptr;
-            auto named = [&](const Component& c) {  // "MainStageManager" or "Quenby.MainStageManager"
-                std::string_view n = c.ComponentTypeName();
-                return type.empty() || type == n ||
-                       (type.size() > n.size() && type.compare(type.size() - n.size(), n.size(), n) == 0 &&
-                        type[type.size() - n.size() - 1] == '.');
-            };
+            auto named =
+                [&](const Component& c) {  // "MainStageManager" or "Quenby.MainStageManager"
+                    std::string_view n = c.ComponentTypeName();
+                    return type.empty() || type == n ||
+                           (type.size() > n.size() &&
+                            type.compare(type.size() - n.size(), n.size(), n) == 0 &&
+                            type[type.size() - n.size() - 1] == '.');
+                };
             for (auto& c : o->Components())
                 if (named(*c)) {
                     target = c.get();
@@ -516,17 +655,23 @@ private:
             PersistentCall pc{Ref<Component>(target), call["operation"].get<std::string>(), {}};
             if (call.contains("argument")) {
                 const json& a = call["argument"];
-                if (a.is_boolean())
+                if (a.is_boolean()) {
                     pc.argument = a.get<bool>();
-                else if (a.is_number_integer())
+                } else if (a.is_number_integer()) {
                     pc.argument = a.get<int>();
-                else if (a.is_number())
+                } else if (a.is_number()) {
                     pc.argument = a.get<float>();
-                else if (a.is_string())
+                } else if (a.is_string()) {
                     pc.argument = a.get<std::string>();
-                else if (a.is_object() && a.contains("object")) {
+                } else if (a.is_object() && a.contains("object")) {
                     SceneObject* ao = Object(a["object"], ok);
-                    if (ok) pc.argument = Ref<SceneObject>(ao);
+                    if (ok)
+                        pc.argument = Ref<SceneObject>(ao);
+                } else if (!a.is_null()) {
+                    BadAt(at + ".argument",
+                          std::string(
+                              "expected a boolean, number, string or {\"object\": PATH}, got ") +
+                              TypeNameOf(a));
                 }
             }
             t->calls.push_back(std::move(pc));
@@ -534,28 +679,35 @@ private:
     }
     template <class T>
     void SetList(std::vector<T>* t, const json& v, bool (*check)(const json&), const char* what) {
-        if (!v.is_array()) return Expected(what, v);
+        if (!v.is_array())
+            return Expected(what, v);
         t->clear();
         for (const json& e : v) {
-            if (!check(e)) return Expected(what, v);
+            if (!check(e))
+                return Expected(what, v);
             t->push_back(e.get<T>());
         }
     }
     void Set(std::vector<int>* t, const json& v) {
-        SetList(t, v, [](const json& e) { return e.is_number_integer(); }, "a list of whole numbers");
+        SetList(
+            t, v, [](const json& e) { return e.is_number_integer(); }, "a list of whole numbers");
     }
     void Set(std::vector<float>* t, const json& v) {
-        SetList(t, v, [](const json& e) { return e.is_number(); }, "a list of numbers");
+        SetList(
+            t, v, [](const json& e) { return e.is_number(); }, "a list of numbers");
     }
     void Set(std::vector<std::string>* t, const json& v) {
-        SetList(t, v, [](const json& e) { return e.is_string(); }, "a list of strings");
+        SetList(
+            t, v, [](const json& e) { return e.is_string(); }, "a list of strings");
     }
     void Set(std::vector<Vec3>* t, const json& v) {
-        if (!v.is_array()) return Expected("a list of [x, y, z]", v);
+        if (!v.is_array())
+            return Expected("a list of [x, y, z]", v);
         t->clear();
         for (const json& e : v) {
             float f[3] = {0, 0, 0};
-            if (!ToVec(e, f, 2, 3)) return Expected("a list of [x, y, z]", v);
+            if (!ToVec(e, f, 2, 3))
+                return Expected("a list of [x, y, z]", v);
             t->push_back({f[0], f[1], f[2]});
         }
     }
@@ -579,15 +731,18 @@ void SceneLoader::ApplyFields(PendingFields& p) {
     JsonFieldSetter setter(fields, c, *_scene, p.ctx.root, _assets, where, *_errors);
     c.VisitFields(setter);
     for (auto& [key, value] : fields.items()) {
-        if (key == "type" || key == "enabled" || key == "index" || key == "add" || key == "comment") continue;
+        if (key == "type" || key == "enabled" || key == "index" || key == "add" || key == "comment")
+            continue;
         if (std::find(setter.seen.begin(), setter.seen.end(), key) == setter.seen.end())
-            _errors->push_back(where + ": " + c.ComponentTypeName() + "." + key + ": unknown field");
+            _errors->push_back(where + ": " + c.ComponentTypeName() + "." + key +
+                               ": unknown field");
     }
     if (fields.contains("enabled")) {
         if (fields["enabled"].is_boolean())
             c.SetEnabled(fields["enabled"].get<bool>());
         else
-            _errors->push_back(where + ": " + c.ComponentTypeName() + ".enabled: expected a boolean");
+            _errors->push_back(where + ": " + c.ComponentTypeName() +
+                               ".enabled: expected a boolean");
     }
 }
 

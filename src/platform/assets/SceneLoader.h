@@ -14,7 +14,10 @@
 //              "overrides": [ { "object": "Music", "active": false,
 //                               "components": [ { "type": "PlaybackChannel", "volume": 0.5 } ] } ],
 //              "children": [ OBJECT, ... ] }
-//   A template file holds one OBJECT.
+//   A template file holds one OBJECT. An override changes the template's object at "object" (a
+//   path from the template's root; "." or none is the root) as an OBJECT's fields would, all but
+//   its name; each of its components changes the "index"-th (from 0) component of that type on the
+//   object, or adds one when there is none and "add" is true.
 //
 // Field values by field type: numbers, booleans, strings; [x, y] / [x, y, z]; colours "#RRGGBB",
 // "#RRGGBBAA" or [r, g, b, a] in 0..1; asset paths ("pictures/tray.svg", "sounds/ButtonClick",
@@ -54,6 +57,8 @@ private:
     struct PendingFields;
     SceneObject* Build(const void* json, SceneObject* parent, Context& ctx);
     SceneObject* BuildTemplate(const void* json, SceneObject* parent, Context& ctx);
+    // Applies one entry of an instance's "overrides" (named `field` in messages) to its template.
+    void ApplyOverride(const void* json, const std::string& field, SceneObject& root, Context& ctx);
     void ApplyCommon(const void* json, SceneObject& o, Context& ctx, bool isTemplateInstance);
     void ApplyFields(PendingFields& p);
 

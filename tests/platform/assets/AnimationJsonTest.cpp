@@ -166,6 +166,22 @@ TEST(AnimationJsonTest, BrokenFilesNameTheFieldAndTheProblem) {
          "popup.anim.json: clips[0].tracks[0].step: Active tracks always step"},
         {R"({"layers": [{"states": [{"name": "A"}]}], "clips": [{"name": "c", "length": 0}]})",
          "popup.anim.json: clips[0].length: must be more than 0"},
+        // A value of the wrong kind is named, never thrown.
+        {R"({"layers": [{"states": [{"name": "A", "speed": 1e999}]}]})",
+         "popup.anim.json: not valid JSON: number overflow parsing '1e999'"},
+        {R"({"layers": [5]})", "popup.anim.json: layers[0]: expected an object"},
+        {R"({"layers": [{"states": {"name": "A"}}]})",
+         "popup.anim.json: layers[0].states: expected a list"},
+        {R"({"layers": [{"states": [{"name": "A", "speed": "fast"}]}]})",
+         "popup.anim.json: layers[0].states[0].speed: expected a number"},
+        {R"({"layers": [{"states": [{"name": "A"}]}], "clips": [{"name": "c", "length": 1, "loop": "yes"}]})",
+         "popup.anim.json: clips[0].loop: expected true or false"},
+        {R"({"layers": [{"states": [{"name": "A"}]}],
+             "clips": [{"name": "c", "length": 1, "tracks": [{"property": "ScaleX", "keys": [[0, [1]]]}]}]})",
+         "popup.anim.json: clips[0].tracks[0].keys[0]: expected a number"},
+        {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "*", "to": "A", "when": [5]}]}]})",
+         "popup.anim.json: layers[0].transitions[0].when[0]: expected a condition text such as "
+         "\"IsOpen\" or \"Counter == 2\""},
     };
     for (const BrokenCase& c : cases) {
         std::string error;

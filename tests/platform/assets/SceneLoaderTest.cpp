@@ -37,7 +37,8 @@ public:
         Describe(v, "onDone", onDone);
     }
     bool InvokeOperation(std::string_view op, const ActionArgument& arg) override {
-        if (op != "Say") return false;
+        if (op != "Say")
+            return false;
         said = std::get<std::string>(arg);
         return true;
     }
@@ -50,7 +51,9 @@ struct SceneFiles : ::testing::Test {
     SceneFiles() {
         fs::create_directories(dir / "pictures");
         fs::create_directories(dir / "templates");
-        Write("pictures/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="0 0 120 80"></svg>)");
+        Write(
+            "pictures/dot.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="0 0 120 80"></svg>)");
         Write("templates/pair.json", R"({"name": "Pair", "children": [
             {"name": "Left", "components": [{"type": "Probe", "target": "Right", "peer": "Right"}]},
             {"name": "Right", "components": [{"type": "Probe", "target": "."}]}]})");
@@ -58,7 +61,9 @@ struct SceneFiles : ::testing::Test {
         RegisterEngineComponents(registry);
     }
     ~SceneFiles() override { fs::remove_all(dir); }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
     bool Load(const std::string& text, std::vector<std::string>& errors) {
         AssetStore assets({dir.string()});
         SceneLoader loader(registry, assets);
@@ -82,7 +87,9 @@ TEST_F(SceneFiles, BuildsObjectsComponentsReferencesAssetsAndTemplates) {
         {"name": "Later", "position": [5, 6, 7], "scale": [2, 2], "components": [{"type": "Probe", "enabled": false}]},
         {"template": "templates/pair.json", "name": "MyPair", "position": [100, 0],
          "overrides": [{"object": "Right", "components": [{"type": "Probe", "speed": 9}]}]}
-    ]})", errors)) << (errors.empty() ? "" : errors[0]);
+    ]})",
+                     errors))
+        << (errors.empty() ? "" : errors[0]);
 
     SceneObject* button = world.Find("Canvas/Button");
     ASSERT_TRUE(button);
@@ -108,8 +115,10 @@ TEST_F(SceneFiles, BuildsObjectsComponentsReferencesAssetsAndTemplates) {
     ASSERT_TRUE(left);
     EXPECT_EQ(left->GetComponent<Probe>()->target.Get(), world.Find("MyPair/Right"))
         << "template paths start at the template's root";
-    EXPECT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->target.Get(), world.Find("MyPair"));
-    EXPECT_FLOAT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->speed, 9) << "override applied";
+    EXPECT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->target.Get(),
+              world.Find("MyPair"));
+    EXPECT_FLOAT_EQ(world.Find("MyPair/Right")->GetComponent<Probe>()->speed, 9)
+        << "override applied";
 }
 
 TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
@@ -127,13 +136,60 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
          "test.json: A: Probe.speed: expected a number, got a string"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "target": "Nowhere"}]}]}]})",
          "test.json: A/B: Probe.target: no object at \"Nowhere\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "A"}, {"type": "Image"}]}]})", ""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "A"}, {"type": "Image"}]}]})",
+         ""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Image", "picture": "pictures/none.svg"}]}]})",
          "test.json: A: Image.picture: no picture \"pictures/none.svg\""},
-        {R"({"objects": [{"template": "templates/none.json"}]})", "no template file \"templates/none.json\""},
+        {R"({"objects": [{"template": "templates/none.json"}]})",
+         "no template file \"templates/none.json\""},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "test.json: A: unknown field \"colour\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "#GG0000"}]}]})",
          "test.json: A: Probe.tint: expected a colour"},
+        // Every part of a template instance is checked before it is used.
+        {R"({"objects": [{"template": 5, "name": "P"}]})",
+         "test.json: P: template: expected a file path"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": {"object": "Left"}}]})",
+         "test.json: Pair: overrides: expected a list"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [5]}]})",
+         "test.json: Pair: overrides[0]: expected an object, got a number"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": 3}]}]})",
+         "test.json: Pair: overrides[0].object: expected an object path, got a number"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Middle"}]}]})",
+         "test.json: Pair: overrides[0].object: no object \"Middle\" in the template"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "actve": false}]}]})",
+         "test.json: Pair: overrides[0].actve: unknown field"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "name": "West"}]}]})",
+         "test.json: Pair: overrides[0].name: an override cannot rename an object"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "components": {"type": "Probe"}}]}]})",
+         "test.json: Pair/Left: overrides[0].components: expected a list, got an object"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "components": [5]}]}]})",
+         "test.json: Pair/Left: overrides[0].components[0]: needs a \"type\""},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "components": [{"type": 5}]}]}]})",
+         "test.json: Pair/Left: overrides[0].components[0]: needs a \"type\""},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "components": [{"type": "Probe", "index": "0"}]}]}]})",
+         "test.json: Pair/Left: overrides[0].components[0].index: expected a whole number, got a "
+         "string"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "components": [{"type": "Image", "add": "yes"}]}]}]})",
+         "test.json: Pair/Left: overrides[0].components[0].add: expected a boolean, got a string"},
+        {R"({"objects": [{"template": "templates/pair.json", "overrides": [{"object": "Left", "components": [{"type": "Image"}]}]}]})",
+         "test.json: Pair/Left: overrides[0].components[0]: no component \"Image\" to override"},
+        {R"({"objects": [{"template": "templates/pair.json", "name": "Two", "overrides": [{"object": "Left",
+             "components": [{"type": "Probe", "index": 0, "speed": 3}, {"type": "Image", "add": true}]}]}]})",
+         ""},
+        {R"({"objects": [{"template": "templates/pair.json", "children": 5}]})",
+         "test.json: Pair: children: expected a list"},
+        {R"({"objects": [{"template": "templates/pair.json", "componets": []}]})",
+         "test.json: Pair: unknown field \"componets\""},
+        // Values of the wrong kind anywhere else.
+        {R"({"objects": [{"name": "A", "position": [1e999, 0]}]})",
+         "test.json: bad JSON at line 1, column 45: number overflow parsing '1e999'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+             "onDone": [{"target": "A", "component": 5, "operation": "Say"}]}]}]})",
+         "test.json: A: Probe.onDone[0].component: expected a component type, got a number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+             "onDone": [{"target": "A", "operation": "Say", "argument": [1]}]}]}]})",
+         "test.json: A: Probe.onDone[0].argument: expected a boolean, number, string or "
+         "{\"object\": PATH}, got a list"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -155,7 +211,8 @@ namespace {
 TEST(AssetStoreTest, PictureSizesFromEitherQuoteOrTheViewBox) {
     fs::path dir = fs::temp_directory_path() / ("asset-store-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "single.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'></svg>";
+    std::ofstream(dir / "single.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'></svg>";
     std::ofstream(dir / "box.svg") << "<svg viewBox=\"0 0 300 150\"></svg>";
     std::ofstream(dir / "none.svg") << "<svg></svg>";
     AssetStore assets({dir.string()});
@@ -168,6 +225,37 @@ TEST(AssetStoreTest, PictureSizesFromEitherQuoteOrTheViewBox) {
     EXPECT_FALSE(assets.GetPicture("none.svg", error));
     EXPECT_NE(error.find("no width/height or viewBox"), std::string::npos) << error;
     EXPECT_FALSE(assets.GetPicture("../etc/passwd", error)) << "paths stay inside the asset roots";
+    fs::remove_all(dir);
+}
+
+TEST(AssetStoreTest, PictureSizeIsReadFromTheSvgStartTagAlone) {
+    struct Case {
+        const char* svg;
+        float width, height;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?>\n<metadata width=\"5\" height=\"5\"/>\n"
+         "<svg width=\"64px\" height=\"32px\">",
+         64, 32},
+        {"<svg height=\"20\" viewBox=\"0 0 300 150\" width=\"40\">", 40, 20},
+        {"<svg\n  width='12.5'\n  height='9'>", 12.5f, 9},
+        {"<svg viewBox='0,0,48,24'>", 48, 24},
+        {"<svg width=\"auto\" height=\"10\" viewBox=\" -10 -10 20 40\">", 20, 40},
+        {"<svg width=\"0\" height=\"10\" viewBox=\"0 0 5 6\">", 5, 6},
+        {"<svg viewBox=\"0 0 7 8\"><rect width=\"50\" height=\"60\"/></svg>", 7, 8},
+    };
+    fs::path dir = fs::temp_directory_path() / ("asset-sizes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        std::ofstream(dir / (std::to_string(i) + ".svg")) << cases[i].svg;
+    AssetStore assets({dir.string()});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string error;
+        auto picture = assets.GetPicture(std::to_string(i) + ".svg", error);
+        ASSERT_TRUE(picture) << cases[i].svg << "\n" << error;
+        EXPECT_EQ(picture->width, cases[i].width) << cases[i].svg;
+        EXPECT_EQ(picture->height, cases[i].height) << cases[i].svg;
+    }
     fs::remove_all(dir);
 }
 
