@@ -44,7 +44,8 @@ void AdsManager::GoToGameSelect() {
 }
 
 void AdsManager::ShowBanner() {
-    isBannerShown = true;
+    // A banner that has already failed to load will not be on screen.
+    isBannerShown = !_bannerFailed;
     _bannerWanted = true;
     if (ActiveBuildIndex() >= 1 && _banner)
         _banner->Show();
@@ -84,7 +85,12 @@ void AdsManager::Initialize() {
 
 void AdsManager::LoadBanner() {
     if (_banner)
-        _banner->Load(_bannerRequest);
+        LoadTheBanner();
+}
+
+void AdsManager::LoadTheBanner() {
+    _bannerFailed = false;
+    _banner->Load(_bannerRequest);
 }
 
 void AdsManager::HideBanner() {
@@ -122,7 +128,7 @@ Platform::Routine AdsManager::InitializeAds() {
     RequestBanner();
     co_await Platform::EndOfFrame{};
     if (_banner)
-        _banner->Load(_bannerRequest);
+        LoadTheBanner();
 }
 
 int AdsManager::ActiveBuildIndex() {
@@ -193,8 +199,11 @@ void AdsManager::RequestInterstitial() {
 }
 
 void AdsManager::ShowAdMob() {
-    if (!_interstitialAdMob)
-        return;  // before the intro is over
+    if (!_interstitialAdMob) {
+        // None yet (a stage started without the intro): nothing now, a load for next time.
+        RequestInterstitial();
+        return;
+    }
     if (_interstitialAdMob->IsLoaded())
         _interstitialAdMob->Show();
     else
@@ -211,6 +220,7 @@ void AdsManager::RequestBanner() {
     on.failedToLoad = [this](const std::string& message) {
         Log::Info(kFailedToReceive + message);
         isBannerShown = false;
+        _bannerFailed = true;
     };
     on.opening = [this] { HandleOnAdOpenedBanner(); };
     on.closed = [this] { HandleOnAdClosedBanner(); };
@@ -242,7 +252,7 @@ void AdsManager::HandleOnAdClosedBanner() {
     isBannerShown = false;
     _tappedBanner.reset();
     if (_banner)
-        _banner->Load(_bannerRequest);
+        LoadTheBanner();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -93,6 +93,7 @@ private:
     void VideoRewardCanceled();
     void VideoRewarded();
     void GoToGameSelect();
+    void LoadTheBanner();
     int ActiveBuildIndex();
 
     void HandleOnStartInterstitialAdOpened();
@@ -118,6 +119,8 @@ private:
 
     // ShowBanner was called: a banner that loads may show.
     bool _bannerWanted = false;
+    // The banner's last load failed (cleared when it is loaded again).
+    bool _bannerFailed = false;
     // The player asked for a video and has neither seen it open nor been told there is none.
     bool _videoRequestPending = false;
     // The reward of the current video has been scheduled (at most once per shown video).

@@ -10,11 +10,11 @@
 #include "app/DemoScene.h"
 #include "app/GameComponents.h"
 #include "audio/AudioManager.h"
-#include "platform/sdl/DesktopBackend.h"
-#include "state/GameManager.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/DesktopBackend.h"
+#include "state/GameManager.h"
 
 namespace App {
 namespace {
@@ -30,6 +30,11 @@ void Report(const std::string& line) {
 }  // namespace
 
 Application::Application(Options options) : _options(std::move(options)) {}
+
+Application::~Application() {
+    if (_adverts)
+        _adverts->Disconnect();  // while the world is still there
+}
 
 int Application::Run() {
     if (!OpenTrace() || !ReadScript())
@@ -108,6 +113,26 @@ void Application::MakeWorld() {
     _world = std::make_unique<Platform::World>(world);
     _seed = world.seed;
     _world->SetTrace(_trace.get());
+
+    // The simulated advert network, as --ads says; its timings follow the seed.
+    Platform::SimulatedAdSettings ads;
+    ads.seed = world.seed;
+    switch (_options.ads) {
+        case AdsBehaviour::Fill:
+            ads.fill = Platform::AdFill::Fill;
+            break;
+        case AdsBehaviour::NoFill:
+            ads.fill = Platform::AdFill::NoFill;
+            break;
+        case AdsBehaviour::Fail:
+            ads.fill = Platform::AdFill::Fail;
+            break;
+        case AdsBehaviour::Slow:
+            ads.fill = Platform::AdFill::Slow;
+            break;
+    }
+    _adverts = std::make_unique<Platform::SimulatedAdNetwork>(ads);
+    _adverts->Connect(*_world);
 
     if (!_options.prefs.empty()) {
         _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(_options.prefs));
@@ -231,6 +256,7 @@ int Application::Play(int index) {
         Platform::Log::Info("random seed " + std::to_string(_seed) + " (repeat with --seed)");
 
     Platform::DesktopBackend desktop(*_world);
+    desktop.SetAdverts(_adverts.get());
     Platform::DesktopOptions window;
     window.headless = _options.headless;
     window.width = _options.width.value_or(window.width);
@@ -247,8 +273,9 @@ int Application::Play(int index) {
         Platform::Scene& boot = _world->NewEmptyScene("Scenes/Start");
         Platform::SceneLoader loader(_registry, *_assets);
         std::vector<std::string> errors;
-        if (!loader.LoadText(boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
-                             "start", errors))
+        if (!loader.LoadText(
+                boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
+                "start", errors))
             for (const std::string& e : errors)
                 Report(e);
         _world->FlushBirths();
@@ -261,7 +288,8 @@ int Application::Play(int index) {
         ApplyStartSelection();  // a start scene of its own, without the shared template
 
     if (_script)
-        _script->SetScreenshotHandler([&](const std::string& file) { return desktop.Screenshot(file); });
+        _script->SetScreenshotHandler(
+            [&](const std::string& file) { return desktop.Screenshot(file); });
     Platform::DesktopRunOptions run;
     // Headless runs count whole frames, so that a run of S seconds has S * 60 of them.
     if (_options.seconds || _options.headless)
