@@ -256,4 +256,200 @@ TEST_P(AdsWithoutFillTest, TheGameSelectFollowsTheIntroAndAWatchRequestGetsOneNo
 INSTANTIATE_TEST_SUITE_P(NoFillAndFail, AdsWithoutFillTest,
                          ::testing::Values(AdFill::NoFill, AdFill::Fail));
 
+TEST_F(AdsFlowTest, WithSlowLoadsTheStartInterstitialIsNeverShownEvenOnceLoaded) {
+    Start(AdFill::Slow);
+    Play(5.1);
+    EXPECT_EQ(world.ActiveScene().Path(), "Scenes/Common/MainMenu");
+    Play(10);
+    EXPECT_EQ(Count({Ad("interstitial", "loaded")}), 2u);  // the start one and the level one
+    EXPECT_EQ(Count({Ad("interstitial", "show")}), 0u);
+}
+
+TEST_F(AdsFlowTest, AVideoWatchedToTheEndUnlocksItsPatient) {
+    // Quenby's lock picture sits beside the patient, Tavrel's on it.
+    struct Case {
+        Common::Game game;
+        const char* key;
+        const char* lock;
+        const char* other;
+    };
+    for (const Case& c : {Case{Common::Game::Quenby, "QuenbyUnlockedCharacterIndexes",
+                               "Slot3/LockImage", "Slot3/Patient/LockImage"},
+                          Case{Common::Game::Tavrel, "TavrelUnlockedCharacterIndexes",
+                               "Slot3/Patient/LockImage", "Slot3/LockImage"}}) {
+        SCOPED_TRACE(c.key);
+        if (!network) {
+            Start(AdFill::Fill);
+            Play(10);
+        }
+        traceText.str("");
+        ToSelection(c.game);
+        Play(1);
+        Ads().ShowVideoReward(RewardType::CharacterUnlock);
+        Play(5.1);
+        auto reward = Lines({Ad("rewarded", "reward")});
+        ASSERT_EQ(reward.size(), 1u);
+        EXPECT_TRUE(world.Find(c.lock)->ActiveSelf());  // not before 0.2 s
+        Play(0.25);
+        auto prefs = Lines({"\"ev\":\"prefs\"", c.key});
+        ASSERT_EQ(prefs.size(), 1u);
+        EXPECT_NE(prefs[0].find("\"value\":\"AQMAAAA=\""), std::string::npos);
+        EXPECT_NEAR(TimeOf(prefs[0]) - TimeOf(reward[0]), 0.2, 0.02);
+        EXPECT_FALSE(world.Find(c.lock)->ActiveSelf());
+        EXPECT_TRUE(world.Find(c.other)->ActiveSelf());
+        // A new video once this one has closed.
+        Play(1);
+        EXPECT_EQ(Count({Ad("rewarded", "closed")}), 1u);
+        EXPECT_EQ(Count({Ad("rewarded", "load")}), 1u);
+        EXPECT_EQ(Host().opened, 0);
+    }
+}
+
+TEST_F(AdsFlowTest, AVideoClosedEarlyUnlocksNothingAndAPatientOutsideTheListIsAWarning) {
+    Start(AdFill::Fill);
+    Play(10);
+    ToSelection(Common::Game::Quenby);
+    Ads().ShowVideoReward(RewardType::CharacterUnlock);
+    Play(2);
+    // The close control in the corner ends the video; the game never saw the tap.
+    auto close = Platform::SimulatedAdNetwork::CloseControl({1920, 1080}).Center();
+    world.GetInput().QueuePointerDown(close);
+    world.GetInput().QueuePointerUp(close);
+    Play(5);
+    EXPECT_EQ(Count({Ad("rewarded", "closed")}), 1u);
+    EXPECT_EQ(Count({Ad("rewarded", "reward")}), 0u);
+    EXPECT_EQ(Count({"\"ev\":\"prefs\""}), 0u);
+    EXPECT_TRUE(world.Find("Slot3/LockImage")->ActiveSelf());
+    EXPECT_FALSE(network->Current().fullScreen);
+
+    // Watched to the end, for a patient the selection does not have.
+    State().selectedPatientIndex = 9;
+    Ads().ShowVideoReward(RewardType::CharacterUnlock);
+    Play(7);
+    EXPECT_EQ(Count({Ad("rewarded", "reward")}), 1u);
+    EXPECT_EQ(log.Count("AdsManager: patient 9 is not in the patient selection's list of 5"), 1u);
+    EXPECT_EQ(Count({"\"ev\":\"prefs\""}), 0u);
+}
+
+TEST_F(AdsFlowTest, APlasterRewardGoesToThePickerOnce) {
+    // The reward comes once however often the network repeats it.
+    Platform::SimulatedAdSettings settings;
+    settings.repeatReward = true;
+    Start(AdFill::Fill, "Scenes/Common/Intro", settings);
+    Play(10);
+    world.LoadScene("Scenes/Tavrel/MainStage");
+    Play(1);
+    Ads().ShowVideoReward(RewardType::Plaster);
+    Play(7);
+    EXPECT_EQ(Count({Ad("rewarded", "reward")}), 2u);
+    EXPECT_EQ(world.FindFirst<PickerStandIn>()->unlocks, 1);
+    EXPECT_EQ(Host().opened, 0);
+}
+
+TEST_F(AdsFlowTest, AFullScreenAdvertThatCannotShowNeverLeavesTheGameStuck) {
+    Platform::SimulatedAdSettings settings;
+    settings.failShows = true;
+    Start(AdFill::Fill, "Scenes/Common/Intro", settings);
+    Play(5.1);
+    // The start interstitial: on to the game select.
+    EXPECT_EQ(Count({Ad("interstitial", "showfailed")}), 1u);
+    EXPECT_EQ(world.ActiveScene().Path(), "Scenes/Common/MainMenu");
+    // A video: the notice, and a new video.
+    world.LoadScene("Scenes/Tavrel/MainStage");
+    Play(1);
+    Ads().ShowVideoReward(RewardType::Plaster);
+    Play(1);
+    EXPECT_EQ(Count({Ad("rewarded", "showfailed")}), 1u);
+    EXPECT_EQ(Host().opened, 1);
+    EXPECT_EQ(Count({Ad("rewarded", "load")}), 2u);
+    // A level interstitial: loaded again for next time.
+    Ads().ShowInterstitial();
+    Play(1);
+    EXPECT_EQ(Count({Ad("interstitial", "showfailed")}), 2u);
+    EXPECT_EQ(Count({Ad("interstitial", "load")}), 3u);
+    EXPECT_FLOAT_EQ(world.Audio().Duck(), 1.0f);
+}
+
+TEST_F(AdsFlowTest, OneLevelInterstitialPerRun) {
+    Start(AdFill::Fill);
+    Play(15);
+    for (int leave = 0; leave < 3; ++leave) {
+        Ads().ShowInterstitial();
+        Play(6);
+    }
+    EXPECT_EQ(Count({Ad("interstitial", "opened")}), 2u);  // the start one and one level one
+    EXPECT_EQ(Count({"\"text\":\"ShowInterstial\""}), 3u);
+}
+
+TEST_F(AdsFlowTest, ATappedBannerIsReplacedAndRoomIsMadeOnlyWhileOneIsThere) {
+    Start(AdFill::Fill);
+    Play(10);
+    ASSERT_TRUE(network->Current().banner);
+    // The tap goes to the banner, not the game; its page waits behind the parental gate.
+    Platform::Vec2 banner{960, 1080 - 10};
+    world.GetInput().QueuePointerDown(banner);
+    world.GetInput().QueuePointerUp(banner);
+    Play(0.1);
+    EXPECT_EQ(Count({"\"ev\":\"url\"", "https://"}), 1u);
+    EXPECT_EQ(Count({Ad("banner", "opened")}), 1u);
+    EXPECT_TRUE(Ads().isBannerShown);
+    Play(1);
+    EXPECT_EQ(Count({Ad("banner", "closed")}), 1u);
+    EXPECT_FALSE(Ads().isBannerShown);
+    Play(1);
+    EXPECT_EQ(Count({Ad("banner", "loaded")}), 2u);
+    EXPECT_TRUE(Ads().isBannerShown);
+    EXPECT_TRUE(network->Current().banner);
+    // The next scene makes room for the new banner.
+    world.LoadScene("Scenes/Common/MainMenu");
+    Play(0.1);
+    EXPECT_FLOAT_EQ(world.Find("Canvas")->OffsetMax().y, -117);
+}
+
+TEST_F(AdsFlowTest, TheSameSeedGivesTheSameAdverts) {
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        Platform::World other;
+        std::ostringstream text;
+        Platform::Trace otherTrace(&text);
+        other.SetTrace(&otherTrace);
+        Platform::SimulatedAdSettings settings;
+        settings.seed = 7;
+        Platform::SimulatedAdNetwork net(settings);
+        net.Connect(other);
+        other.NewEmptyScene();
+        AddServices(other.ActiveScene());
+        other.Run(8);
+        net.Disconnect();
+        if (run == 0)
+            first = text.str();
+        else
+            EXPECT_EQ(text.str(), first);
+    }
+    EXPECT_NE(first.find("\"op\":\"loaded\""), std::string::npos);
+}
+
+// The banner space's arithmetic, in single precision with halves to even.
+TEST(BannerCanvasScalerTest, GoldenHeights) {
+    using Common::Ads::BannerCanvasScaler;
+    EXPECT_EQ(BannerCanvasScaler::BannerHeightInUnits(2400, 150), 88);  // 87.5
+    EXPECT_EQ(BannerCanvasScaler::BannerHeightInUnits(1920, 90), 66);   // 65.625
+    EXPECT_EQ(BannerCanvasScaler::BannerHeightInUnits(2800, 50), 25);   // 25
+    EXPECT_EQ(BannerCanvasScaler::BannerHeightInUnits(0, 150), 0);      // no screen: no room
+    EXPECT_FLOAT_EQ(BannerCanvasScaler::AdHeightFor(2400, 480), 270);
+    EXPECT_FLOAT_EQ(BannerCanvasScaler::AdHeightFor(600, 160), 50);
+    EXPECT_FLOAT_EQ(BannerCanvasScaler::AdHeightFor(400, 160), 32);
+}
+
+TEST(BannerCanvasScalerTest, WithoutABannerTheRectangleIsLeftAsItIs) {
+    Testing::TestWorld t;
+    t.Make("AdsManager").AddComponent<AdsManager>();
+    auto& canvas = t.Make("Canvas");
+    canvas.AddRect() = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-10, -20}};
+    canvas.AddComponent<Common::Ads::BannerCanvasScaler>();
+    t.Frames(2);
+    EXPECT_FLOAT_EQ(canvas.OffsetMax().y, -10);
+    EXPECT_FLOAT_EQ(canvas.OffsetMax().x, -5);
+}
+
 }  // namespace

@@ -140,6 +140,10 @@ void SimulatedAdNetwork::Show(AdId id) {
         Add(id, ad.serial, 0, {0, AdEventType::FailedToShow, kNotLoadedMessage});
         return;
     }
+    if (_settings.failShows) {
+        Add(id, ad.serial, 0, {0, AdEventType::FailedToShow, kShowFailedMessage});
+        return;
+    }
     ad.state = State::Showing;
     ad.rewarded = false;
     ad.shownAt = Now();
@@ -147,7 +151,8 @@ void SimulatedAdNetwork::Show(AdId id) {
     uint64_t serial = ++ad.serial;
     Add(id, serial, 0, {0, AdEventType::Opening});
     if (ad.kind == AdKind::Rewarded) {
-        Add(id, serial, _settings.videoSeconds, {0, AdEventType::Rewarded, {}, "coins", 1});
+        for (int i = 0; i < (_settings.repeatReward ? 2 : 1); ++i)
+            Add(id, serial, _settings.videoSeconds, {0, AdEventType::Rewarded, {}, "coins", 1});
         Add(id, serial, _settings.videoSeconds + _settings.endCardSeconds,
             {0, AdEventType::Closed});
     } else {

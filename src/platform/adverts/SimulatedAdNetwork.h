@@ -52,6 +52,9 @@ struct SimulatedAdSettings {
     double endCardSeconds = 0.5;     // ...and the video closes this much later
     double bannerTapSeconds = 1;     // a tapped banner's advert closes after this
     uint64_t seed = 1;
+    // Misbehaviour for tests: every show fails; a video's reward event comes twice.
+    bool failShows = false;
+    bool repeatReward = false;
     std::string advertiserAddress = "https://example.com/advertiser";
 };
 
@@ -64,6 +67,7 @@ public:
     static constexpr const char* kNetworkErrorMessage =
         "Network error: the advert server could not be reached";
     static constexpr const char* kNotLoadedMessage = "The advert has not loaded";
+    static constexpr const char* kShowFailedMessage = "The advert could not be shown";
 
     explicit SimulatedAdNetwork(SimulatedAdSettings settings = {});
     ~SimulatedAdNetwork() override;
