@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "ads/AdsManager.h"
 #include "app/DemoScene.h"
 #include "app/GameComponents.h"
 #include "audio/AudioManager.h"
@@ -248,6 +249,9 @@ void Application::ApplyStartSelection() {
             audio->UpdateBackgroundMusic();
             audio->FadeInBackgroundMusic(3, true);
         }
+        // The game select also asks for the banner.
+        if (auto& ads = Common::Ads::AdsManager::Instance)
+            ads->ShowBanner();
     }
 }
 

@@ -67,8 +67,10 @@ void FullScreen(SceneRenderer& r, const SimulatedAdNetwork::Display& d, Vec2 scr
                TextAlign::Center);
     // Plainly an advert, in words and with the badge.
     Badge(r, unit * 3, unit * 3, unit * 8);
-    r.DrawText(d.kind == AdKind::Rewarded ? "ADVERT - video" : "ADVERT", unit * 3 + unit * 15,
-               unit * 7, static_cast<int>(unit * 5), kWhite, TextAlign::Left);
+    std::string label = d.kind == AdKind::Rewarded ? "ADVERT - video" : "ADVERT";
+    int labelSize = static_cast<int>(unit * 5);
+    float labelWidth = static_cast<float>(label.size()) * static_cast<float>(labelSize) * 0.62f;
+    r.DrawText(label, unit * 19 + labelWidth / 2, unit * 7, labelSize, kWhite, TextAlign::Center);
     // How far it has played.
     double length = std::max(0.001, d.length);
     float done = static_cast<float>(std::clamp(d.shownFor / length, 0.0, 1.0));
