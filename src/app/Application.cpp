@@ -11,11 +11,11 @@
 #include "app/DemoScene.h"
 #include "app/GameComponents.h"
 #include "audio/AudioManager.h"
+#include "platform/sdl/DesktopBackend.h"
+#include "state/GameManager.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
-#include "platform/sdl/DesktopBackend.h"
-#include "state/GameManager.h"
 
 namespace App {
 namespace {
@@ -277,9 +277,8 @@ int Application::Play(int index) {
         Platform::Scene& boot = _world->NewEmptyScene("Scenes/Start");
         Platform::SceneLoader loader(_registry, *_assets);
         std::vector<std::string> errors;
-        if (!loader.LoadText(
-                boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
-                "start", errors))
+        if (!loader.LoadText(boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
+                             "start", errors))
             for (const std::string& e : errors)
                 Report(e);
         _world->FlushBirths();
@@ -292,8 +291,7 @@ int Application::Play(int index) {
         ApplyStartSelection();  // a start scene of its own, without the shared template
 
     if (_script)
-        _script->SetScreenshotHandler(
-            [&](const std::string& file) { return desktop.Screenshot(file); });
+        _script->SetScreenshotHandler([&](const std::string& file) { return desktop.Screenshot(file); });
     Platform::DesktopRunOptions run;
     // Headless runs count whole frames, so that a run of S seconds has S * 60 of them.
     if (_options.seconds || _options.headless)

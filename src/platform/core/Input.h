@@ -44,7 +44,9 @@ public:
     // An overlay that takes every pointer and key event while it shows (an advert): the events
     // for which `capture` returns true never reach the game. The release of a press the game
     // already had still reaches it. Empty: none.
-    void SetCapture(std::function<bool(const InputEvent&)> capture) { _capture = std::move(capture); }
+    void SetCapture(std::function<bool(const InputEvent&)> capture) {
+        _capture = std::move(capture);
+    }
 
     // --- world side ---
     // Takes the queued events, updates the state and returns them in order.
