@@ -4,22 +4,24 @@
 // the game-select menu on, and rewarded videos that unlock patients and plasters. Every request
 // returns at once; an advert covers the screen later, if at all.
 //
-// No advert SDK is connected yet, so the service answers every request as it does when no advert
-// has loaded: the start interstitial goes straight on to "Scenes/Common/MainMenu", interstitials
-// show nothing, the banner is only marked as meant to be shown, and a rewarded video opens the
-// active scene's notice that no video is available.
-//
-// The notice is the active scene controller's (a treatment stage or a patient selection,
-// PopupHost), opened in that controller's popup slot.
+// It talks to the world's advert layer (platform/core/Adverts.h), whose events reach the handlers
+// here on the main thread. Set-up, before the first frame: the start interstitial is requested at
+// the end of that frame, the rewarded video 2 s later, the banner 2 s after that (loaded at the
+// end of that frame). The scenes it answers are reached through the interfaces of
+// stage/TreatmentStage.h: the intro's black cover, the active scene's no-video notice (PopupHost),
+// the patient selection's patients and the plaster picker.
 //
 // The first AdsManager created becomes Instance and survives scene loads; a copy in a later scene
 // destroys its own object.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/core/Adverts.h"
 #include "platform/core/Instance.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 #include "state/RewardType.h"
 
 namespace Common::Ads {
@@ -29,6 +31,8 @@ class AdsManager : public Platform::Component, public Platform::SingleInstance<A
 public:
     static constexpr int ClickCountMaxLevelFinish = 5;
     static constexpr std::string_view GameSelectScene = "Scenes/Common/MainMenu";
+    // Seconds from the reward event to the unlock.
+    static constexpr double RewardDelay = 0.2;
 
     // Ad-unit ids (scene values).
     std::string startInterstitialId;
@@ -37,11 +41,13 @@ public:
     std::string rewardedAdId;
     // The loaded banner's height in screen pixels.
     float adaptiveBannerHeightInPixels = 0;
-    // The banner is meant to be on screen; scenes read it before their first frame.
+    // The banner is meant to be on screen; scenes read it before their first frame. Cleared when
+    // the banner fails to load or its advert closes; set again when a replacement loads while
+    // the banner is asked for.
     bool isBannerShown = false;
 
-    // The intro, 5 s after it started: shows the start interstitial if one has loaded, else loads
-    // the game-select menu at once.
+    // The intro, 5 s after it started: shows the start interstitial if one has loaded (the game
+    // select loads when it closes), else loads the game-select menu at once.
     void ShowStartInterstitialAdMob();
     // The game-select menu: the banner is meant to be on screen from now on.
     void ShowBanner();
@@ -49,8 +55,9 @@ public:
     void ShowInterstitial();
     // Every fifth call asks for the level interstitial as ShowInterstitial does.
     void ShowInterstitailOnLevelFinished();
-    // Exactly one outcome follows later: the unlock of `rewardType` (watched to the end), the
-    // active scene's no-video notice (none ready) or nothing (closed early).
+    // Exactly one outcome follows later: the unlock of `rewardType` 0.2 s after the reward event
+    // (watched to the end), the active scene's no-video notice (none ready) or nothing (closed
+    // early).
     void ShowVideoReward(Enums::RewardType rewardType);
 
     // For scene controls: set up the adverts again, load, hide the banner, show a ready video.
@@ -66,17 +73,60 @@ public:
 
 protected:
     void OnCreated() override;
+    // Starts the set-up routine (the one Instance only).
+    void BeforeFirstFrame() override;
+    // Destroys the banner, if any, and forgets it.
+    void OnDisabled() override;
 
 private:
+    Platform::Routine InitializeAds();
+    void RequestStartInterstitial();
+    void RequestInterstitial();
+    void RequestBanner();
     void ShowAdMob();
-    // Opens the active scene's notice that no video is available; the message is not shown.
+    void AdMobShowVideo();
+    void CreateAndLoadRewardedAd();
+    // Opens the active scene's notice that no video is available, when the player asked for a
+    // video and has not been told yet; otherwise (a load in the background) it only logs. The
+    // message is not shown.
     void VideoRewardNotReady(std::string_view errorMessage);
+    void VideoRewardCanceled();
+    void VideoRewarded();
+    void GoToGameSelect();
+    void LoadTheBanner();
+    int ActiveBuildIndex();
 
-    static inline bool _rewardPlayer = false;
+    void HandleOnStartInterstitialAdOpened();
+    void HandleOnStartInterstitialAdClosed();
+    void HandleOnAdLoadedBanner();
+    void HandleOnAdOpenedBanner();
+    void HandleOnAdClosedBanner();
+    void HandleUserEarnedReward(const std::string& type, double amount);
+    void HandleRewardedVideoClosed();
 
+    std::unique_ptr<Platform::InterstitialAd> _startInterstitialAd;
+    std::unique_ptr<Platform::InterstitialAd> _interstitialAdMob;
+    std::unique_ptr<Platform::RewardedAd> _rewardedAd;
+    Platform::AdRequest _requestAdMobStartInterstitial, _requestAdMobInterstitial,
+        _rewardedVideoRequest, _bannerRequest;
+    std::unique_ptr<Platform::BannerView> _banner;
+    // A tapped banner, kept until its advert closes (its close reloads the fresh one).
+    std::unique_ptr<Platform::BannerView> _tappedBanner;
     bool _interstitialAlreadyShown = false;
+    static inline bool _rewardPlayer = false;
     Enums::RewardType _currentRewardType = Enums::RewardType::CharacterUnlock;
     int _clickCountLevelFinish = 0;
+
+    // ShowBanner was called: a banner that loads may show.
+    bool _bannerWanted = false;
+    // The banner's last load failed (cleared when it is loaded again).
+    bool _bannerFailed = false;
+    // The player asked for a video and has neither seen it open nor been told there is none.
+    bool _videoRequestPending = false;
+    // The reward of the current video has been scheduled (at most once per shown video).
+    bool _rewardScheduled = false;
+    // The start interstitial's close or failure goes on to the game select (once).
+    bool _startInterstitialShowing = false;
 };
 
 }  // namespace Common::Ads

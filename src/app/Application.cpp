@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "ads/AdsManager.h"
 #include "app/DemoScene.h"
 #include "app/GameComponents.h"
 #include "audio/AudioManager.h"
@@ -30,6 +31,11 @@ void Report(const std::string& line) {
 }  // namespace
 
 Application::Application(Options options) : _options(std::move(options)) {}
+
+Application::~Application() {
+    if (_adverts)
+        _adverts->Disconnect();  // while the world is still there
+}
 
 int Application::Run() {
     if (!OpenTrace() || !ReadScript())
@@ -108,6 +114,26 @@ void Application::MakeWorld() {
     _world = std::make_unique<Platform::World>(world);
     _seed = world.seed;
     _world->SetTrace(_trace.get());
+
+    // The simulated advert network, as --ads says; its timings follow the seed.
+    Platform::SimulatedAdSettings ads;
+    ads.seed = world.seed;
+    switch (_options.ads) {
+        case AdsBehaviour::Fill:
+            ads.fill = Platform::AdFill::Fill;
+            break;
+        case AdsBehaviour::NoFill:
+            ads.fill = Platform::AdFill::NoFill;
+            break;
+        case AdsBehaviour::Fail:
+            ads.fill = Platform::AdFill::Fail;
+            break;
+        case AdsBehaviour::Slow:
+            ads.fill = Platform::AdFill::Slow;
+            break;
+    }
+    _adverts = std::make_unique<Platform::SimulatedAdNetwork>(ads);
+    _adverts->Connect(*_world);
 
     if (!_options.prefs.empty()) {
         _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(_options.prefs));
@@ -223,11 +249,15 @@ void Application::ApplyStartSelection() {
             audio->UpdateBackgroundMusic();
             audio->FadeInBackgroundMusic(3, true);
         }
+        // The game select also asks for the banner.
+        if (auto& ads = Common::Ads::AdsManager::Instance)
+            ads->ShowBanner();
     }
 }
 
 int Application::Play(int index) {
     Platform::DesktopBackend desktop(*_world);
+    desktop.SetAdverts(_adverts.get());
     Platform::DesktopOptions window;
     window.headless = _options.headless;
     window.width = _options.width.value_or(window.width);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/adverts/SimulatedAdNetwork.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/assets/SceneCatalog.h"
 #include "platform/core/ComponentRegistry.h"
@@ -29,6 +30,7 @@ public:
     static constexpr int kNoDisplay = 2;
 
     explicit Application(Options options);
+    ~Application();
     // Runs what the options ask for and returns the exit status. Problems are reported as one
     // line on stderr each.
     int Run();
@@ -55,6 +57,8 @@ private:
     Platform::ComponentRegistry _registry;
     std::unique_ptr<Platform::AssetStore> _assets;
     std::unique_ptr<Platform::SceneCatalog> _catalog;  // scene files; outlives the world's builders
+    // The advert network outlives the world, which holds it while it lives.
+    std::unique_ptr<Platform::SimulatedAdNetwork> _adverts;
     std::unique_ptr<Platform::World> _world;
     uint64_t _seed = 0;
     bool _lastBuildOk = true;

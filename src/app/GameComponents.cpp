@@ -1,6 +1,7 @@
 #include "app/GameComponents.h"
 
 #include "ads/AdsManager.h"
+#include "ads/BannerCanvasScaler.h"
 #include "app/Blinker.h"
 #include "app/ContactLogger.h"
 #include "app/DemoPanel.h"
@@ -31,6 +32,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::GameManager>();
     r.Add<AudioManager>();
     r.Add<Common::Ads::AdsManager>();
+    r.Add<Common::Ads::BannerCanvasScaler>();
     // Treatment stages and their tools
     r.Add<Common::MainStage::Item::Base::ItemDrag>();
     r.Add<Quenby::MainStage::MainStageManager>("Quenby.MainStageManager");

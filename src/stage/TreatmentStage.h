@@ -34,6 +34,40 @@ public:
     virtual Platform::PanelGroup* VideoNotAvailablePopup() const = 0;
 };
 
+// The intro scene's controller: the cover the advert service shows behind the start
+// interstitial.
+class IntroScene {
+public:
+    virtual ~IntroScene() = default;
+    // The active scene's intro, or nullptr.
+    static IntroScene* Of(Platform::World& world) { return world.SceneController<IntroScene>(); }
+    // The full-screen black cover ("interstitialBlackBackground"), or nullptr.
+    virtual Platform::SceneObject* InterstitialBlackBackground() const = 0;
+};
+
+// A patient selection, of either game: the patients of its carousel, for a rewarded unlock.
+class PatientSelection : public PopupHost {
+public:
+    // The active scene's patient selection, or nullptr.
+    static PatientSelection* Of(Platform::World& world) {
+        return world.SceneController<PatientSelection>();
+    }
+    // The number of patients ("listOfCharacters").
+    virtual int PatientCount() const = 0;
+    // Patient `index` of the list, or nullptr (outside the list, or gone).
+    virtual Platform::SceneObject* Patient(int index) const = 0;
+};
+
+// The plaster picker of the active scene (at most one; found by a search for its type).
+class PlasterPicker {
+public:
+    virtual ~PlasterPicker() = default;
+    // The first active picker of the scene, or nullptr.
+    static PlasterPicker* Of(Platform::World& world) { return world.FindFirst<PlasterPicker>(); }
+    // A rewarded video was watched to its end: unlocks the plaster picked last (not applied).
+    virtual void UnlockPickedPlaster() = 0;
+};
+
 // A treatment stage, of either game: what its tools and mini-games report and ask for.
 class TreatmentStage : public PopupHost {
 public:

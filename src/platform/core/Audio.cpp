@@ -112,10 +112,11 @@ AudioOutput* PlaybackChannel::Output() const {
 
 void PlaybackChannel::SendVolume() {
     AudioOutput* out = Output();
-    if (!out || volume == _sentVolume)
+    float heard = volume * (_system ? _system->Duck() : 1.0f);
+    if (!out || heard == _sentVolume)
         return;
-    out->SetVolume(_channelId, volume);
-    _sentVolume = volume;
+    out->SetVolume(_channelId, heard);
+    _sentVolume = heard;
 }
 
 void PlaybackChannel::TraceSound(const char* op, const AudioClip* sound) const {
@@ -143,8 +144,9 @@ void PlaybackChannel::Play() {
     _playingClip = clip;
     _startedAt = GetWorld().Time();
     if (AudioOutput* out = Output()) {
-        out->Play(_channelId, *clip, loop, volume);
-        _sentVolume = volume;
+        float heard = volume * (_system ? _system->Duck() : 1.0f);
+        out->Play(_channelId, *clip, loop, heard);
+        _sentVolume = heard;
     }
     TraceSound(loop ? "loop" : "once", clip.get());
 }
@@ -209,6 +211,10 @@ void AudioSystem::Add(PlaybackChannel* c) {
 
 void AudioSystem::Remove(PlaybackChannel* c) {
     std::erase(_channels, c);
+}
+
+void AudioSystem::SetDuck(float gain) {
+    _duck = std::clamp(gain, 0.0f, 1.0f);
 }
 
 void AudioSystem::Update(double dt) {

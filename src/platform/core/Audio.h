@@ -118,6 +118,10 @@ public:
     void SetOutput(AudioOutput* output) { _output = output; }
     AudioOutput* Output() const { return _output; }
     int NewChannelId() { return ++_lastChannel; }
+    // Every channel's volume is scaled by this (0..1; 1 by default), as when a full-screen advert
+    // lowers the game's sound; the output hears of a change at the next sound step.
+    void SetDuck(float gain);
+    float Duck() const { return _duck; }
     void Add(PlaybackChannel* c);
     void Remove(PlaybackChannel* c);
     // Advances live channels (end of single plays, volume changes); frame step 8.
@@ -128,6 +132,7 @@ private:
     World* _world;
     AudioOutput* _output = nullptr;
     int _lastChannel = 0;
+    float _duck = 1;
     std::vector<PlaybackChannel*> _channels;
 };
 

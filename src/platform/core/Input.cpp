@@ -17,6 +17,18 @@ bool Input::KeyDownThisFrame(std::string_view key) const {
 std::vector<InputEvent> Input::Sample() {
     std::vector<InputEvent> events;
     events.swap(_queue);
+    if (_capture)
+        std::erase_if(events, [&](const InputEvent& e) {
+            bool pointer = e.kind == InputEventKind::PointerDown ||
+                           e.kind == InputEventKind::PointerMove ||
+                           e.kind == InputEventKind::PointerUp;
+            if (!pointer && e.kind != InputEventKind::Key)
+                return false;
+            bool taken = _capture(e);
+            if (taken && e.kind == InputEventKind::PointerUp && _held)
+                return false;  // the game's own press ends
+            return taken;
+        });
     _lastPosition = _position;
     _pressed = _released = false;
     _keys.clear();

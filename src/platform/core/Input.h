@@ -4,6 +4,7 @@
 // Backends (or the script player) queue raw events at any time; the world samples them in the
 // input step of the next frame, so game code sees one consistent state for the whole frame.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +41,20 @@ public:
     bool KeyDownThisFrame(std::string_view key) const;
     bool Paused() const { return _paused; }
 
+    // An overlay that takes every pointer and key event while it shows (an advert): the events
+    // for which `capture` returns true never reach the game. The release of a press the game
+    // already had still reaches it. Empty: none.
+    void SetCapture(std::function<bool(const InputEvent&)> capture) {
+        _capture = std::move(capture);
+    }
+
     // --- world side ---
     // Takes the queued events, updates the state and returns them in order.
     std::vector<InputEvent> Sample();
 
 private:
     std::vector<InputEvent> _queue;
+    std::function<bool(const InputEvent&)> _capture;
     Vec2 _position{};
     Vec2 _lastPosition{};
     bool _held = false, _pressed = false, _released = false, _paused = false;

@@ -47,7 +47,8 @@ World::World(WorldOptions options)
       _animation(std::make_unique<AnimationSystem>()),
       _particles(std::make_unique<ParticleSystem>()),
       _audio(std::make_unique<AudioSystem>(*this)),
-      _ui(std::make_unique<UiSystem>(*this)) {
+      _ui(std::make_unique<UiSystem>(*this)),
+      _adverts(std::make_unique<AdvertSystem>(*this)) {
     _active.reset(new Scene(*this, "", -1));
     _survivors.reset(new Scene(*this, "Survivors", -1));
     SetPrefs(std::make_unique<MemoryPreferenceStore>());
@@ -59,6 +60,7 @@ World::~World() {
     // Free every object without callbacks into a half-torn world.
     _active->_roots.clear();
     _survivors->_roots.clear();
+    _adverts->SetNetwork(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -499,7 +501,9 @@ void World::Step(double dt) {
     ForEachLive([](Component& c) { c.EachFrame(); });
     FlushBirths();
 
-    // 6. scheduled calls, then routines
+    // 6. advert events, scheduled calls, then routines
+    _adverts->Dispatch();
+    FlushBirths();
     _calls.RunDue(_frame, _time);
     _routines.ResumeFrame(_frame, _time);
     FlushBirths();

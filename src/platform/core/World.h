@@ -7,7 +7,8 @@
 //   3. input: sample pointer and keys, pointer events to UI elements, pause / resume
 //   4. physics steps of 0.02 s: EachPhysicsStep, contacts, routines waiting for a physics step
 //   5. EachFrame
-//   6. due scheduled calls, then due routines (next frame, seconds, until)
+//   6. advert events raised since the last frame (on any thread) are handed to their adverts,
+//      in order; then due scheduled calls, then due routines (next frame, seconds, until)
 //   7. AfterAllUpdates
 //   8. animation and particle evaluation, sound bookkeeping
 //   9. drawing (when a backend draws)
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Adverts.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Preferences.h"
@@ -134,6 +136,8 @@ public:
     ParticleSystem& Particles() { return *_particles; }
     AudioSystem& Audio() { return *_audio; }
     UiSystem& Ui() { return *_ui; }
+    // The advert layer: the network in use and the adverts the game holds.
+    AdvertSystem& Adverts() { return *_adverts; }
     RoutineSystem& Routines() { return _routines; }
     CallScheduler& Calls() { return _calls; }
     // The trace (not owned); nullptr for none. Log lines go to the trace too.
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<ParticleSystem> _particles;
     std::unique_ptr<AudioSystem> _audio;
     std::unique_ptr<UiSystem> _ui;
+    std::unique_ptr<AdvertSystem> _adverts;
     std::unique_ptr<PreferenceStore> _prefs;
     std::unique_ptr<PreferenceStore> _tracedPrefs;
     Trace* _trace = nullptr;

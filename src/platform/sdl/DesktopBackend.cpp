@@ -10,6 +10,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/sdl/AdvertOverlay.h"
 #include "platform/sdl/EventTranslator.h"
 #include "platform/sdl/LinkOpener.h"
 #include "platform/sdl/MixerOutput.h"
@@ -226,7 +227,14 @@ void DesktopBackend::Draw() {
     if (!_scene)
         return;
     _scene->Draw(*_world);
-    _gate.Draw(*_scene, ScreenSize());
+    DrawOverlays(*_scene);
+}
+
+void DesktopBackend::DrawOverlays(SceneRenderer& renderer) {
+    // The adverts over the game, the parental gate over everything.
+    if (_adverts)
+        AdvertOverlay::Draw(renderer, _adverts->Current(), ScreenSize());
+    _gate.Draw(renderer, ScreenSize());
 }
 
 void DesktopBackend::Present() {
@@ -265,7 +273,7 @@ bool DesktopBackend::Screenshot(const std::string& file, int width, int height) 
     screen.width = width;
     screen.height = height;
     _offscreen->scene->Draw(*_world);
-    _gate.Draw(*_offscreen->scene, ScreenSize());
+    DrawOverlays(*_offscreen->scene);
     screen = kept;
     SDL_RenderFlush(_offscreen->renderer);
     _offscreen->scene->EndFrame();

@@ -45,6 +45,7 @@ class World;
 class SceneRenderer;
 class EventTranslator;
 class MixerOutput;
+class SimulatedAdNetwork;
 
 struct DesktopOptions {
     bool headless = false;
@@ -106,6 +107,9 @@ public:
     // opens, and the link opens once an adult passes it. Init installs it as the world's opener.
     void RequestLink(const std::string& address);
     ParentalGate& Gate() { return _gate; }
+    // The advert network whose banner and full-screen adverts are drawn over the scene (not
+    // owned; nullptr: none).
+    void SetAdverts(const SimulatedAdNetwork* network) { _adverts = network; }
     // Replaces the system opener (tests); returns whether the link could be opened.
     void SetLinkLauncher(std::function<bool(const std::string&)> launcher) {
         _launcher = std::move(launcher);
@@ -121,6 +125,7 @@ private:
     // Starts SDL's video for a window; false, with _noDisplay set, when there is no display.
     bool OpenVideo();
     void UpdateScreen();
+    void DrawOverlays(SceneRenderer& renderer);
     std::string FindDefaultFont() const;
     Vec2 ScreenSize() const;
 
@@ -137,6 +142,7 @@ private:
     std::unique_ptr<MixerOutput> _sound;
     std::string _font;
     ParentalGate _gate;
+    const SimulatedAdNetwork* _adverts = nullptr;
     std::function<bool(const std::string&)> _launcher;
     // The offscreen target of screenshots, kept while the size stays the same.
     struct Offscreen;

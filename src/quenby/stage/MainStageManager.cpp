@@ -349,7 +349,13 @@ Routine MainStageManager::LoadingTransition(std::string target) {
     if (AnimationController* arriving = ControllerOfFirstChild(overlay))
         arriving->Play("LoadingArriving", 0, 0);
     co_await WaitSeconds{LoadingArrivalSeconds};
-    GetWorld().LoadScene(target);
+    if (GetWorld().LoadScene(target))
+        co_return;
+    // No such scene in this build: the stage goes on rather than staying behind the overlay.
+    if (auto* group = overlay->GetComponent<PanelGroup>())
+        group->blocksInput = false;
+    if (AnimationController* departing = ControllerOfFirstChild(overlay))
+        departing->Play("LoadingDeparting", 0, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,108 @@
+#include "platform/sdl/AdvertOverlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Ui.h"
+#include "platform/sdl/SceneRenderer.h"
+
+namespace Platform {
+namespace {
+
+constexpr Color kNight{0.16f, 0.20f, 0.42f, 1};
+constexpr Color kPanel{1.0f, 0.957f, 0.878f, 1};
+constexpr Color kOutline{0.23f, 0.18f, 0.29f, 1};
+constexpr Color kSunshine{1.0f, 0.79f, 0.24f, 1};
+constexpr Color kLeaf{0.36f, 0.76f, 0.36f, 1};
+constexpr Color kCoral{1.0f, 0.42f, 0.42f, 1};
+constexpr Color kSky{0.31f, 0.70f, 1.0f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+
+// Rectangles from the network are bottom-left based; SDL draws from the top-left.
+Rect TopLeft(const Rect& r, Vec2 screen) {
+    return {r.x, screen.y - r.y - r.height, r.width, r.height};
+}
+
+void Box(SceneRenderer& r, const Rect& box, Color fill, float border) {
+    r.FillRect(box.x - border, box.y - border, box.width + 2 * border, box.height + 2 * border,
+               kOutline);
+    r.FillRect(box.x, box.y, box.width, box.height, fill);
+}
+
+// The "Ad" badge that marks every advert.
+void Badge(SceneRenderer& r, float x, float y, float height) {
+    int text = std::max(8, static_cast<int>(height * 0.6f));
+    Box(r, {x, y, height * 1.6f, height}, kSunshine, std::max(1.0f, height * 0.06f));
+    r.DrawText("Ad", x + height * 0.8f, y + height / 2, text, kOutline, TextAlign::Center);
+}
+
+void Banner(SceneRenderer& r, float height, Vec2 screen) {
+    float border = std::max(1.0f, height * 0.05f);
+    r.FillRect(0, 0, screen.x, height, kSky);
+    r.FillRect(0, height - border, screen.x, border, kOutline);
+    float badge = height * 0.6f;
+    Badge(r, height * 0.25f, (height - badge) / 2, badge);
+    int text = std::max(8, static_cast<int>(height * 0.42f));
+    r.DrawText("Advert - Sunny Crayons: colour the whole rainbow!", screen.x / 2, height / 2, text,
+               kWhite, TextAlign::Center);
+}
+
+void FullScreen(SceneRenderer& r, const SimulatedAdNetwork::Display& d, Vec2 screen) {
+    float unit = screen.y / 100;
+    r.FillRect(0, 0, screen.x, screen.y, kNight);
+    // What it advertises: a box of crayons.
+    float top = screen.y * 0.3f, width = screen.y * 0.09f;
+    const Color crayons[] = {kCoral, kSunshine, kLeaf, kSky, kPanel};
+    float left = screen.x / 2 - width * 2.75f;
+    for (int i = 0; i < 5; ++i) {
+        float x = left + static_cast<float>(i) * width * 1.1f;
+        Box(r, {x, top + static_cast<float>(i % 2) * unit * 3, width, screen.y * 0.32f}, crayons[i],
+            unit * 0.5f);
+    }
+    Box(r, {left - unit * 2, top + screen.y * 0.2f, width * 5.5f + unit * 4, screen.y * 0.18f},
+        kPanel, unit * 0.6f);
+    int big = std::max(10, static_cast<int>(unit * 6));
+    r.DrawText("Sunny Crayons", screen.x / 2, top + screen.y * 0.29f, big, kOutline,
+               TextAlign::Center);
+    // Plainly an advert, in words and with the badge.
+    Badge(r, unit * 3, unit * 3, unit * 8);
+    std::string label = d.kind == AdKind::Rewarded ? "ADVERT - video" : "ADVERT";
+    int labelSize = static_cast<int>(unit * 5);
+    float labelWidth = static_cast<float>(label.size()) * static_cast<float>(labelSize) * 0.62f;
+    r.DrawText(label, unit * 19 + labelWidth / 2, unit * 7, labelSize, kWhite, TextAlign::Center);
+    // How far it has played.
+    double length = std::max(0.001, d.length);
+    float done = static_cast<float>(std::clamp(d.shownFor / length, 0.0, 1.0));
+    Rect bar{unit * 10, screen.y - unit * 10, screen.x - unit * 20, unit * 3};
+    Box(r, bar, kPanel, unit * 0.4f);
+    r.FillRect(bar.x, bar.y, bar.width * done, bar.height, kSunshine);
+    std::string caption;
+    if (d.kind == AdKind::Rewarded) {
+        int left = static_cast<int>(std::ceil(std::max(0.0, d.length - d.shownFor)));
+        caption = d.rewardReached
+                      ? "Reward earned! You can close the advert."
+                      : "Reward in " + std::to_string(left) + " s - closing now means no reward";
+    } else {
+        caption = "The game goes on when the advert closes";
+    }
+    r.DrawText(caption, screen.x / 2, screen.y - unit * 15, static_cast<int>(unit * 4), kWhite,
+               TextAlign::Center);
+    // The close control, there from the first moment.
+    Rect close = TopLeft(SimulatedAdNetwork::CloseControl(screen), screen);
+    Box(r, close, kCoral, unit * 0.6f);
+    r.DrawText("x", close.x + close.width / 2, close.y + close.height / 2,
+               static_cast<int>(close.height * 0.7f), kWhite, TextAlign::Center);
+}
+
+}  // namespace
+
+void AdvertOverlay::Draw(SceneRenderer& renderer, const SimulatedAdNetwork::Display& display,
+                         Vec2 screen) {
+    if (display.banner && display.bannerHeight > 0)
+        Banner(renderer, display.bannerHeight, screen);
+    if (display.fullScreen)
+        FullScreen(renderer, display, screen);
+}
+
+}  // namespace Platform
