@@ -7,10 +7,15 @@
 #include "app/DemoPanel.h"
 #include "app/Glider.h"
 #include "audio/AudioManager.h"
+#include "quenby/minigames/BonePuzzle/BonePart.h"
+#include "quenby/minigames/BonePuzzle/BonesPuzzleGameManager.h"
+#include "quenby/minigames/EyeCalibration/EyeCalibrationManager.h"
 #include "quenby/stage/InjuriesManager.h"
 #include "quenby/stage/MainStageManager.h"
+#include "quenby/tools/Calibrator.h"
 #include "quenby/tools/EyeDrops.h"
 #include "quenby/tools/Ice.h"
+#include "quenby/tools/Rendgen.h"
 #include "quenby/tools/Syringe.h"
 #include "quenby/tools/Towel.h"
 #include "quenby/tools/TweezersWithCottonWool.h"
@@ -42,6 +47,12 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::MainStage::Item::Towel>();
     r.Add<Quenby::MainStage::Item::TweezersWithCottonWool>();
     r.Add<Quenby::MainStage::Item::Syringe>();
+    r.Add<Quenby::MainStage::Item::Rendgen>();
+    r.Add<Quenby::MainStage::Item::Calibrator>();
+    // Quenby mini-games
+    r.Add<Quenby::Popups::MiniGames::BonePuzzle::BonePart>();
+    r.Add<Quenby::Popups::MiniGames::BonePuzzle::BonesPuzzleGameManager>();
+    r.Add<Quenby::Popups::MiniGames::EyeCalibration::EyeCalibrationManager>();
     r.Add<Tavrel::MainStage::MainStageManager>("Tavrel.MainStageManager");
 }
 

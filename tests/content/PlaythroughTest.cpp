@@ -336,6 +336,150 @@ TEST_F(QuenbyPlaythrough, TheSyringeInjectsEachSpotWhileTheStageIsLockedAndCount
     EXPECT_NEAR(TimeOf(settings[1]) - TimeOf(settings[0]), 4.3, kFrame * 1.5);
 }
 
+// --- Quenby phases 2 and 3 by pointer: the X-ray's bone puzzle and the eye calibration -----
+
+const std::string kBonePuzzle = "Canvas/Popups/BonePuzzlePopup";
+const std::string kCalibration = "Canvas/Popups/EyeCalibrationPopup";
+
+class QuenbyPhases2And3 : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _run = new ProgramRun(
+            PlayScript("Scenes/Quenby/MainStage", "QuenbyPhases2and3Playthrough.txt", 70));
+    }
+    static void TearDownTestSuite() {
+        delete _run;
+        _run = nullptr;
+    }
+    const ProgramRun& R() const { return *_run; }
+    // The sounds that start between two times, in order.
+    std::vector<std::string> SoundsBetween(double from, double to) const {
+        std::vector<std::string> out;
+        for (const json& e : R().trace)
+            if (e["ev"] == "sound" && e["op"] != "stop" && TimeOf(&e) >= from - 1e-6 &&
+                TimeOf(&e) <= to + 1e-6)
+                out.push_back(e["clip"].get<std::string>());
+        return out;
+    }
+    // The times a popup's "IsOpen" took `value`.
+    std::vector<double> Toggles(const std::string& popup, int value) const {
+        std::vector<double> out;
+        for (const json* e : Select(R(), [&](const json& e) {
+                 return e["ev"] == "param" && e["object"] == popup && e["name"] == "IsOpen" &&
+                        e["value"] == value;
+             }))
+            out.push_back(TimeOf(e));
+        return out;
+    }
+
+private:
+    static inline ProgramRun* _run = nullptr;
+};
+
+TEST_F(QuenbyPhases2And3, RunsToTheBadgeOfPhaseThreeWithoutAWarning) {
+    ASSERT_EQ(R().status, 0) << R().err;
+    for (const json* e :
+         Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
+        ADD_FAILURE() << e->dump();
+    EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 4u);
+    // Two phases by key, the third by the badge's continue; badges 2 and 3 are awarded.
+    Events counter = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+    });
+    ASSERT_EQ(counter.size(), 3u);
+    EXPECT_EQ((*counter[2])["value"], 3);
+    for (int badge : {2, 3})
+        EXPECT_EQ(States(Anims(R(), kBadges + "/Frame/Badges/Badge" + std::to_string(badge))),
+                  std::vector<std::string>{"Shine"})
+            << badge;
+    EXPECT_EQ(Toggles(kBadges, 1).size(), 2u) << "one operation for each mini-game";
+}
+
+TEST_F(QuenbyPhases2And3, TheXRayOpensThePuzzleTwiceAndIsDoneOnlyAfterTheSolvedOne) {
+    const std::string xray = kTools + "/XRay/Picture";
+    EXPECT_EQ(States(Anims(R(), xray)),
+              (std::vector<std::string>{"RendgenActive", "RendgenActiveReverse", "RendgenActive",
+                                        "RendgenActiveReverse"}));
+    std::vector<double> opened = Toggles(kBonePuzzle, 1), closed = Toggles(kBonePuzzle, 0);
+    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(closed.size(), 2u);
+    Events working = Anims(R(), xray);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(opened[i], TimeOf(working[2 * i]) + 2, kFrame * 1.5) << "2 s of X-ray";
+
+    // The first opening: a bone on a wrong place is silent, one bone placed, closed half done.
+    EXPECT_EQ(SoundsBetween(opened[0], closed[0]),
+              (std::vector<std::string>{"PopupArrive", "BoneMatchedSound", "PopupDepart"}))
+        << Join(SoundsBetween(opened[0], closed[0]));
+    Events done = Anims(R(), kMarks + "XRayDone");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_GT(TimeOf(done.front()), closed[1]) << "no done mark after the half-done puzzle";
+
+    // The second: every bone again (the reset put the first back), the celebration with the
+    // last, the mended bone on the X-ray's icon; done 1.2 s after the close.
+    std::vector<std::string> second = SoundsBetween(opened[1], closed[1]);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "BoneMatchedSound"), 4) << Join(second);
+    EXPECT_TRUE(InOrder(second, {"BoneMatchedSound", "BoneMatchedSound", "BoneMatchedSound",
+                                 "BoneMatchedSound", "BigParticle"}));
+    const json* mended =
+        First(R(), "active", xray + "/Icon/Screen/Bones/Mended/Holder/MendedBone", "value", true);
+    ASSERT_TRUE(mended);
+    EXPECT_GT(TimeOf(mended), opened[1]);
+    EXPECT_LT(TimeOf(mended), closed[1] - 2 + 1e-6) << "shown before the 2 s celebration";
+    EXPECT_NEAR(TimeOf(done.front()), closed[1] + 1.2, kFrame * 1.5);
+    EXPECT_NEAR(Toggles(kBadges, 1)[0], TimeOf(done.front()), kFrame / 2);
+}
+
+TEST_F(QuenbyPhases2And3, TheCalibrationIgnoresAShotWhileTheAimIsStoppedAndSwitchesAxis) {
+    std::vector<double> opened = Toggles(kCalibration, 1), closed = Toggles(kCalibration, 0);
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(closed.size(), 1u);
+    const json* working =
+        First(R(), "anim", kTools + "/Calibrator/Picture", "state", "RendgenActive");
+    EXPECT_NEAR(opened[0], TimeOf(working) + 1, kFrame * 1.5);
+
+    // Six shots: a miss, four hits and one fired during a hit's pause, which makes no sound.
+    std::vector<std::string> shots;
+    for (const std::string& s : SoundsBetween(opened[0], closed[0]))
+        if (s.rfind("MiniGame", 0) == 0)
+            shots.push_back(s);
+    EXPECT_EQ(shots,
+              (std::vector<std::string>{"MiniGameWrong", "MiniGameCorrect", "MiniGameCorrect",
+                                        "MiniGameCorrect", "MiniGameCorrect"}));
+    Events hits = Select(
+        R(), [](const json& e) { return e["ev"] == "sound" && e["clip"] == "MiniGameCorrect"; });
+    ASSERT_EQ(hits.size(), 4u);
+
+    // The switch 0.9 s after the second hit: the vertical targets and the aim's vertical look.
+    const std::string targets = kCalibration + "/Frame/Targets/";
+    for (const char* y : {"TargetY0", "TargetY1"})
+        EXPECT_NEAR(TimeOf(First(R(), "active", targets + y, "value", true)), TimeOf(hits[1]) + 0.9,
+                    kFrame * 1.5)
+            << y;
+    EXPECT_NEAR(TimeOf(First(R(), "active", targets + "TargetX0", "value", false)),
+                TimeOf(hits[1]) + 0.9, kFrame * 1.5);
+    EXPECT_NEAR(TimeOf(First(R(), "active", kCalibration + "/Frame/Aim/Vertical", "value", true)),
+                TimeOf(hits[1]) + 0.9, kFrame * 1.5);
+    EXPECT_LT(TimeOf(First(R(), "active", targets + "TargetY0/Hit", "value", true)),
+              TimeOf(hits[3]) + 1e-6)
+        << "the vertical targets are hit after the switch only";
+
+    // The end: "Game Over!" with the last hit, the popup closed 1 s later and then the
+    // celebration, the calibrator done 1 s after the close, and the badge with it.
+    const json* over = nullptr;
+    for (const json& e : R().trace)
+        if (e["ev"] == "log" && e["text"] == "Game Over!")
+            over = &e;
+    EXPECT_NEAR(TimeOf(over), TimeOf(hits[3]), kFrame / 2);
+    EXPECT_NEAR(closed[0], TimeOf(hits[3]) + 1, kFrame * 1.5);
+    EXPECT_EQ(SoundsBetween(closed[0], closed[0]),
+              (std::vector<std::string>{"PopupDepart", "BigParticle"}));
+    Events done = Anims(R(), kMarks + "CalibratorDone");
+    ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"});
+    EXPECT_NEAR(TimeOf(done.front()), closed[0] + 1, kFrame * 1.5);
+    EXPECT_NEAR(Toggles(kBadges, 1)[1], TimeOf(done.front()), kFrame / 2);
+}
+
 #ifdef CLINIC_CONTENT_PICTURES
 
 // A screenshot read back, sampled in world units (canvas units, origin at the screen centre).
