@@ -46,4 +46,32 @@ TEST(IceTest, MeltsWithASoundOnArrivalAndItsParticlesOnlyWhenTheSceneAsksForThem
     }
 }
 
+// Two injuries side by side, both under the ice at x -150: the one touched last heals. Leaving
+// the other one keeps the ice's particles going, and nothing stops the sound.
+TEST(IceTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheParticlesGoing) {
+    LogCapture logs;
+    ToolScene s({{-200, 200}, {-90, 200}});
+    auto& ice = s.MakeTool<Ice>(0, {0, 1}, [](Ice& i) {
+        i.healingTime = 1;
+        i.itemParticlePlayWhenOverItem = true;
+    });
+    auto* effect = ice.Object().FindChild("ParticleHolder")->GetComponent<ParticleEffect>();
+    s.PlaceOn(ice, 0);
+    s.t.Seconds(0.3);
+    s.Place(ice, {-150, 200});  // over both: the second one's heal takes over
+    s.t.Seconds(0.2);
+    s.Events();
+
+    s.PlaceOn(ice, 1);  // off the first one, still over the healing one
+    s.t.Frames(3);
+    EXPECT_TRUE(effect->IsEmitting());
+    EXPECT_TRUE(s.Events({"stop"}).empty());
+    EXPECT_TRUE(ice.IsHealing());
+
+    Ref<SceneObject> second = s.wounds[1].object;
+    EXPECT_GT(s.FramesUntil([&] { return !ice.IsInjuryToMaintain(*second); }), 0);
+    EXPECT_FALSE(effect->IsEmitting()) << "stopped when the injury being healed heals";
+    EXPECT_EQ(s.Events({"once:"}), Events{"once:SmallParticle"});
+}
+
 }  // namespace
