@@ -98,6 +98,11 @@ Events Select(const ProgramRun& run, const std::function<bool(const json&)>& kee
     return out;
 }
 
+// The log lines above info; a playthrough writes none.
+Events Warnings(const ProgramRun& run) {
+    return Select(run, [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; });
+}
+
 Events Anims(const ProgramRun& run, const std::string& object) {
     return Select(run, [&](const json& e) { return e["ev"] == "anim" && e["object"] == object; });
 }
@@ -234,8 +239,7 @@ TEST_F(QuenbyPlaythrough, RunsTheWholeScriptWithoutAWarning) {
     ASSERT_FALSE(R().trace.empty());
     EXPECT_EQ(R().trace.front()["ev"], "scene");
     EXPECT_EQ(R().trace.front()["path"], "Scenes/Quenby/MainStage");
-    for (const json* e :
-         Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
+    for (const json* e : Warnings(R()))
         ADD_FAILURE() << e->dump();
     EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 4u);
 
@@ -492,9 +496,7 @@ TEST_F(QuenbyPlaythrough, TheBadgesContinueIsNotDrawnHalfASecondInAndIsAfterTheS
 TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
     ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt", 10);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Select(run, [](const json& e) {
-                    return e["ev"] == "log" && e["level"] != "info";
-                }).empty());
+    EXPECT_TRUE(Warnings(run).empty());
     EXPECT_EQ(States(Anims(run, "Canvas/Tray/Pages")),
               (std::vector<std::string>{"Phase1To2", "Phase2To3", "Phase3To2", "Phase2To1"}));
     EXPECT_EQ(States(Anims(run, "Canvas/Hand")),
@@ -518,9 +520,7 @@ TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
 TEST(QuenbyBadges, EachOpeningShowsTheContinueOnlyWithItsMedal) {
     ProgramRun run = PlayScript("Scenes/Quenby/MainStage", "QuenbyStageBadges.txt", 30);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Select(run, [](const json& e) {
-                    return e["ev"] == "log" && e["level"] != "info";
-                }).empty());
+    EXPECT_TRUE(Warnings(run).empty());
     ExpectContinueOnlyOnceTheMedalIsAwarded(run, {4, 6}, {"badge4_early.png", "badge6_early.png"});
     EXPECT_TRUE(First(run, "active", "Canvas/NextPatientButton", "value", true));
 }

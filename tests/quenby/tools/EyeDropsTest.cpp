@@ -55,22 +55,15 @@ TEST(EyeDropsTest, DropperAndLoopRunOnlyWhileOverTheInjuryAndStopBeforeTheHealed
     EXPECT_EQ(s.Operations(), 1);
 }
 
-// Two injuries side by side, both under the drops at x -150: the one touched last heals, the
-// other waits with its progress. The dropper and the loop follow the injury being healed.
+// Two injuries under the drops: the one touched last heals, the other waits with its progress.
+// The dropper and the loop follow the injury being healed.
 TEST(EyeDropsTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheDropperAndTheLoopGoing) {
     LogCapture logs;
-    ToolScene s({{-200, 200}, {-90, 200}});
+    ToolScene s(ToolScene::SideBySide());
     auto& drops = s.MakeTool<EyeDrops>(0, {0, 1}, [](EyeDrops& d) { d.healingTime = 1; });
     AnimationController* dropper = ToolScene::Controller(drops.Object().Child(0));
     dropper->SetEnabled(false);
-    s.PlaceOn(drops, 0);
-    s.t.Seconds(0.3);
-    s.Place(drops, {-150, 200});  // over both: the second one's heal takes over
-    s.t.Seconds(0.2);
-    s.Events();
-
-    s.PlaceOn(drops, 1);  // off the first one, still over the healing one
-    s.t.Frames(3);
+    s.LeaveTheWaitingOneOfTwo(drops);
     EXPECT_TRUE(s.Events({"stop"}).empty()) << "the heal under the drops is not silent";
     EXPECT_TRUE(dropper->Enabled());
     EXPECT_TRUE(s.LoopPlaying());

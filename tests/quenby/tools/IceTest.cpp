@@ -46,24 +46,17 @@ TEST(IceTest, MeltsWithASoundOnArrivalAndItsParticlesOnlyWhenTheSceneAsksForThem
     }
 }
 
-// Two injuries side by side, both under the ice at x -150: the one touched last heals. Leaving
-// the other one keeps the ice's particles going, and nothing stops the sound.
+// Two injuries under the ice: the one touched last heals. Leaving the other one keeps the ice's
+// particles going, and nothing stops the sound.
 TEST(IceTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheParticlesGoing) {
     LogCapture logs;
-    ToolScene s({{-200, 200}, {-90, 200}});
+    ToolScene s(ToolScene::SideBySide());
     auto& ice = s.MakeTool<Ice>(0, {0, 1}, [](Ice& i) {
         i.healingTime = 1;
         i.itemParticlePlayWhenOverItem = true;
     });
     auto* effect = ice.Object().FindChild("ParticleHolder")->GetComponent<ParticleEffect>();
-    s.PlaceOn(ice, 0);
-    s.t.Seconds(0.3);
-    s.Place(ice, {-150, 200});  // over both: the second one's heal takes over
-    s.t.Seconds(0.2);
-    s.Events();
-
-    s.PlaceOn(ice, 1);  // off the first one, still over the healing one
-    s.t.Frames(3);
+    s.LeaveTheWaitingOneOfTwo(ice);
     EXPECT_TRUE(effect->IsEmitting());
     EXPECT_TRUE(s.Events({"stop"}).empty());
     EXPECT_TRUE(ice.IsHealing());
