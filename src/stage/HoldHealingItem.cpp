@@ -42,11 +42,16 @@ void HoldHealingItem::HandleContactBegins(SceneObject& other) {
 void HoldHealingItem::HandleContactEnds(SceneObject& other) {
     if (!IsInjuryToMaintain(other))
         return;
-    ToggleInjuryIndicator(other, true);
-    StopSound();
+    // One heal at a time: the tool may still lie over the injury it heals while it leaves one
+    // that waits, and that heal must not go on in silence.
     const bool healingThis = IsHealing() && _healingInjury == &other;
     if (healingThis)
+        StopHealingEffects();
+    ToggleInjuryIndicator(other, true);
+    if (healingThis) {
+        StopSound();
         StopHealing(false);
+    }
     HideInjuryIndicators();
     if (healingThis)
         RememberProgress(other, _currentInjuryHealingProgress);
@@ -64,7 +69,16 @@ Routine HoldHealingItem::HealRoutine(Ref<SceneObject> injury) {
     const float rate = healingTime > 0 ? 1 / healingTime : 0;
     _currentInjuryHealingProgress = injury ? RememberedProgress(*injury) : 0;
 
-    while (_currentInjuryHealingProgress < 1) {
+    for (;;) {
+        // Destroyed or taken off the list by someone else meanwhile: nothing is left to heal.
+        SceneObject* target = injury.Get();
+        if (!target || !IsInjuryToMaintain(*target)) {
+            ForgetHeal();
+            StopHealingEffects();
+            co_return;
+        }
+        if (_currentInjuryHealingProgress >= 1)
+            break;
         const auto dt = static_cast<float>(GetWorld().DeltaTime());
         _currentInjuryHealingProgress += rate > 0 ? dt * rate : 1;
         if (Platform::Image* p = picture.Get())
@@ -73,14 +87,11 @@ Routine HoldHealingItem::HealRoutine(Ref<SceneObject> injury) {
         co_await Platform::NextFrame{};
     }
 
-    _healingInjury = nullptr;
-    _healingProcess = {};
-    // Destroyed or taken off the list by someone else meanwhile: nothing is left to heal.
-    SceneObject* healed = injury.Get();
-    if (!healed || !IsInjuryToMaintain(*healed))
-        co_return;
-    ForgetProgress(*healed);
-    RemoveHealedInjury(*healed);
+    ForgetHeal();
+    SceneObject& healed = *injury;
+    ForgetProgress(healed);
+    StopHealingEffects();
+    RemoveHealedInjury(healed);
 }
 
 void HoldHealingItem::RemoveHealedInjury(SceneObject& healedInjury) {
@@ -96,6 +107,11 @@ void HoldHealingItem::RemoveHealedInjury(SceneObject& healedInjury) {
 
 bool HoldHealingItem::IsHealing() const {
     return _healingProcess && GetWorld().Routines().IsRunning(_healingProcess);
+}
+
+void HoldHealingItem::ForgetHeal() {
+    _healingInjury = nullptr;
+    _healingProcess = {};
 }
 
 void HoldHealingItem::StopHealing(bool remember) {

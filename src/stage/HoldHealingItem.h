@@ -49,12 +49,19 @@ public:
 
     // A contact began: an injury of the list gets its indicator hidden and starts healing.
     virtual void HandleContactBegins(Platform::SceneObject& other);
-    // A contact ended: an injury of the list that is not healed yet shows its indicator again,
-    // the looped sound stops, the heal stops and its progress is remembered.
+    // A contact ended: an injury of the list that is not healed yet shows its indicator again
+    // and the tool's indicators hide. When it is the injury being healed, the tool's stop steps
+    // run, the looped sound stops, the heal stops and its progress is remembered; leaving an
+    // injury that waits while another one heals under the tool stops nothing.
     virtual void HandleContactEnds(Platform::SceneObject& other);
     // Particles, "SmallParticle", out of the list, the finishing routine once the list is empty,
     // destroyed 1 s later. Tools extend it and call this one.
     virtual void RemoveHealedInjury(Platform::SceneObject& healedInjury);
+    // The tool's own stop steps (its sound, animation, particles) for the heal under it. Runs
+    // when the injury being healed is left, when its heal ends without healing it (the injury
+    // left the list or went), and when it heals, just before RemoveHealedInjury. The base has
+    // none.
+    virtual void StopHealingEffects() {}
 
     // The progress of the heal running now (or of the last one).
     float CurrentInjuryHealingProgress() const { return _currentInjuryHealingProgress; }
@@ -77,6 +84,8 @@ private:
     void ForgetProgress(const Platform::SceneObject& injury);
     // Stops the running heal; with `remember`, its progress is kept for its injury.
     void StopHealing(bool remember);
+    // The heal routine's end: no heal runs any more.
+    void ForgetHeal();
 };
 
 }  // namespace Common::MainStage::Item::Base

@@ -102,6 +102,11 @@ Events Select(const ProgramRun& run, const std::function<bool(const json&)>& kee
     return out;
 }
 
+// The log lines above info; a playthrough writes none.
+Events Warnings(const ProgramRun& run) {
+    return Select(run, [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; });
+}
+
 Events Anims(const ProgramRun& run, const std::string& object) {
     return Select(run, [&](const json& e) { return e["ev"] == "anim" && e["object"] == object; });
 }
@@ -159,6 +164,64 @@ const std::string kGroups = "Canvas/PatientArea/Injuries/Groups/";
 const std::string kBadges = "Canvas/Popups/BadgesPopup";
 const std::string kPatient = "Canvas/PatientArea/CharacterHolder/Patient0/Body";
 
+const std::string kContinue = kBadges + "/Frame/ContinueButton";
+
+// Each time the badges popup opens, its continue control appears together with the medal's
+// sound, 2 s after the popup opened, and goes when the popup closes; the popup stays open and the
+// phase stays until a tap after that, and the medal lit is the one of the phase it opened in.
+// `early` names the screenshot taken just before each opening's early tap.
+void ExpectContinueOnlyOnceTheMedalIsAwarded(const ProgramRun& run, const std::vector<int>& badges,
+                                             const std::vector<std::string>& early) {
+    Events opened = Select(run, [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kBadges && e["name"] == "IsOpen" &&
+               e["value"] == 1;
+    });
+    Events closed = Select(run, [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kBadges && e["name"] == "IsOpen" &&
+               e["value"] == 0;
+    });
+    Events shown =
+        Select(run, [](const json& e) { return e["ev"] == "active" && e["object"] == kContinue; });
+    Events earned =
+        Select(run, [](const json& e) { return e["ev"] == "sound" && e["clip"] == "BadgeEarned"; });
+    Events counter = Select(run, [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+    });
+    ASSERT_EQ(opened.size(), badges.size());
+    ASSERT_EQ(closed.size(), badges.size());
+    ASSERT_EQ(earned.size(), badges.size());
+    ASSERT_EQ(shown.size(), 2 * badges.size()) << "shown and hidden once per opening";
+    for (size_t i = 0; i < badges.size(); ++i) {
+        SCOPED_TRACE("badge " + std::to_string(badges[i]));
+        const double o = TimeOf(opened[i]), c = TimeOf(closed[i]);
+        const json* tap = First(run, "screenshot", "", "file", early[i]);
+        EXPECT_NEAR(TimeOf(tap) - o, 0.5, 0.05) << "the early tap comes half a second in";
+
+        const json& on = *shown[2 * i];
+        const json& off = *shown[2 * i + 1];
+        EXPECT_EQ(on["value"], true);
+        EXPECT_NEAR(TimeOf(&on), o + 2, kFrame * 1.5);
+        EXPECT_EQ(on["frame"], (*earned[i])["frame"]) << "with the medal's sound";
+        EXPECT_EQ(off["value"], false);
+        EXPECT_EQ(TimeOf(&off), c) << "hidden as the popup closes";
+
+        // Nothing moved before the control was there: the phase changes with the close.
+        EXPECT_GT(c, TimeOf(&on));
+        auto next = std::find_if(counter.begin(), counter.end(),
+                                 [&](const json* e) { return TimeOf(e) > o; });
+        ASSERT_NE(next, counter.end());
+        EXPECT_EQ(TimeOf(*next), c);
+
+        const std::string badge = kBadges + "/Frame/Badges/Badge" + std::to_string(badges[i]);
+        EXPECT_NEAR(TimeOf(First(run, "active", badge + "/Sparkles", "value", true)), o + 1,
+                    kFrame * 1.5);
+    }
+    for (int b = 0; b < 7; ++b) {
+        const bool lit = !Anims(run, kBadges + "/Frame/Badges/Badge" + std::to_string(b)).empty();
+        EXPECT_EQ(lit, std::find(badges.begin(), badges.end(), b) != badges.end()) << "badge " << b;
+    }
+}
+
 class QuenbyPlaythrough : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -179,10 +242,9 @@ TEST_F(QuenbyPlaythrough, RunsTheWholeScriptWithoutAWarning) {
     ASSERT_FALSE(R().trace.empty());
     EXPECT_EQ(R().trace.front()["ev"], "scene");
     EXPECT_EQ(R().trace.front()["path"], "Scenes/Quenby/MainStage");
-    for (const json* e :
-         Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
+    for (const json* e : Warnings(R()))
         ADD_FAILURE() << e->dump();
-    EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 3u);
+    EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 4u);
 
     // The patient blinks every 4 s for the whole run, the phase that holds her still included.
     Events closed = Select(R(), [](const json& e) {
@@ -261,6 +323,10 @@ TEST_F(QuenbyPlaythrough, TheFourthOperationOpensTheBadgesAndBadgeZeroIsAwarded)
     const json* counter = First(R(), "param", kTools, "name", "Counter");
     EXPECT_GT(TimeOf(counter), TimeOf(earned));
     EXPECT_EQ(TimeOf(counter), TimeOf(First(R(), "param", kBadges, "value", 0)));
+}
+
+TEST_F(QuenbyPlaythrough, TheBadgesContinueComesOnlyWithTheMedalAndAnEarlyTapDoesNothing) {
+    ExpectContinueOnlyOnceTheMedalIsAwarded(R(), {0}, {"badge_early.png"});
 }
 
 TEST_F(QuenbyPlaythrough, ContinueAndTheKeyWalkThePhasesThroughTrayPagesPatientAndInjuries) {
@@ -562,6 +628,14 @@ TEST_F(QuenbyPlaythrough, TheBadgesPopupShowsBadgeZeroEarnedOverADimmedStage) {
               0.75 * opening.Brightness(-1200, 300, -700, 600));
 }
 
+TEST_F(QuenbyPlaythrough, TheBadgesContinueIsNotDrawnHalfASecondInAndIsAfterTheSound) {
+    Shot early(R().folder / "badge_early.png"), badge(R().folder / "badge.png");
+    ASSERT_TRUE(early.Ok() && badge.Ok());
+    // The left of the control's sky-blue pill, on the popup's cream card when it is away.
+    EXPECT_LT(early.Share(-130, -340, -60, -300, kSkyBlue), 0.05);
+    EXPECT_GT(badge.Share(-130, -340, -60, -300, kSkyBlue), 0.5);
+}
+
 #endif  // CLINIC_CONTENT_PICTURES
 
 // --- the Tavrel stage and the scene check --------------------------------------------------
@@ -569,9 +643,7 @@ TEST_F(QuenbyPlaythrough, TheBadgesPopupShowsBadgeZeroEarnedOverADimmedStage) {
 TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
     ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Select(run, [](const json& e) {
-                    return e["ev"] == "log" && e["level"] != "info";
-                }).empty());
+    EXPECT_TRUE(Warnings(run).empty());
     EXPECT_EQ(States(Anims(run, "Canvas/Tray/Pages")),
               (std::vector<std::string>{"Phase1To2", "Phase2To3", "Phase3To2", "Phase2To1"}));
     EXPECT_EQ(States(Anims(run, "Canvas/Hand")),
@@ -589,6 +661,15 @@ TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
     EXPECT_EQ(lastValue("Canvas/Tray/Pages/Page1"), true);
     EXPECT_EQ(lastValue("Canvas/TopMenu/PreviousButton"), false);
     EXPECT_EQ(lastValue("Canvas/TopMenu/NextButton"), true);
+}
+
+// Two quizzes in a row, each completing its phase: the control comes late at every opening.
+TEST(QuenbyBadges, EachOpeningShowsTheContinueOnlyWithItsMedal) {
+    ProgramRun run = PlayScript("Scenes/Quenby/MainStage", "QuenbyStageBadges.txt", 30);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Warnings(run).empty());
+    ExpectContinueOnlyOnceTheMedalIsAwarded(run, {4, 6}, {"badge4_early.png", "badge6_early.png"});
+    EXPECT_TRUE(First(run, "active", "Canvas/NextPatientButton", "value", true));
 }
 
 TEST(SceneCheck, BothTreatmentScenesAndEveryAssetPassTheCheck) {

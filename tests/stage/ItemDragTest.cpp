@@ -105,6 +105,34 @@ TEST(ItemDragTest, HeldToolFollowsThePointerButNeverAboveTheTopLimit) {
     }
 }
 
+TEST(ItemDragTest, TheOffsetIsAddedToThePointerBeforeTheTopLimitHoldsTheTool) {
+    DragScene s;
+    s.drag->draggingSpeed = 60;
+    s.Press();
+    const Camera& camera = s.t.world.GetCamera();
+    const float limit = s.TopLimitScreenY();
+    struct Case {
+        const char* name;
+        Vec2 pointer, offset;  // pixels
+        float expectedScreenY;
+    };
+    const Case cases[] = {
+        {"below the marker with the offset", {300, 200}, {40, 120}, 320},
+        // Limited first, the offset would carry the tool 60 above the marker.
+        {"the offset reaches past the marker", {300, limit - 60}, {40, 120}, limit},
+        // Limited first, the tool would sit 150 below the marker instead of 50.
+        {"a finger above the marker, offset down", {300, limit + 100}, {-40, -150}, limit - 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.drag->offsetVector = {c.offset.x, c.offset.y, 0};
+        s.MoveTo(c.pointer);
+        Vec3 expected = camera.ScreenToWorld(
+            {c.pointer.x + c.offset.x, c.expectedScreenY, ItemDrag::FollowDepth});
+        ExpectNear(s.tool->Position(), expected, 0.01f);
+    }
+}
+
 TEST(ItemDragTest, FollowingCoversItsFractionOfTheDistanceEachFrame) {
     DragScene s;
     s.Press();

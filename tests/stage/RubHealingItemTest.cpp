@@ -136,6 +136,40 @@ TEST(RubHealingItemTest, AHealedInjuryIsNoLongerRubbedAndTheToolCountsOnce) {
     EXPECT_EQ(s.Events({"once:SmallParticle"}).size(), 1u);
 }
 
+// Each injury in a group of its own, the two groups behind a third: touching an injury draws its
+// group over its siblings; touching an object off the list moves nothing.
+TEST(RubHealingItemTest, TouchingAnInjuryBringsItsGroupToTheFront) {
+    LogCapture logs;
+    ToolScene s;
+    SceneObject& first = s.t.Make("Group1", s.face);
+    SceneObject& second = s.t.Make("Group2", s.face);
+    SceneObject& third = s.t.Make("Group3", s.face);
+    s.wounds[0].object->SetParent(&first, true);
+    s.wounds[1].object->SetParent(&second, true);
+    SceneObject& other = s.t.Make("OtherInjury", &third);
+    other.SetPosition({500, -200, 0});  // where PlaceAway puts the tool
+    other.AddComponent<ContactArea>();
+    auto& tool = s.MakeTool<RubHealingItem>(0, {0, 1});
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < s.face->ChildCount(); ++i)
+            names.push_back(s.face->Child(i)->Name());
+        return names;
+    };
+    ASSERT_EQ(order(), (std::vector<std::string>{"Group1", "Group2", "Group3"}));
+
+    s.PlaceOn(tool, 0);
+    s.t.Frames(3);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Group2", "Group3", "Group1"}));
+    s.PlaceOn(tool, 1);
+    s.t.Frames(3);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Group3", "Group1", "Group2"}));
+    s.PlaceAway(tool);  // onto the injury of another tool
+    s.t.Frames(3);
+    ASSERT_EQ(s.t.world.Contacts().ContactsOf(tool.Object()), std::vector<SceneObject*>{&other});
+    EXPECT_EQ(order(), (std::vector<std::string>{"Group3", "Group1", "Group2"}));
+}
+
 TEST(RubHealingItemTest, DraggedAndRubbedWithThePointerHealsAndFinishes) {
     LogCapture logs;
     ToolScene s;

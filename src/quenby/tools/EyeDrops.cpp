@@ -20,24 +20,11 @@ void EyeDrops::HandleContactBegins(SceneObject& other) {
     HoldHealingItem::HandleContactBegins(other);
 }
 
-void EyeDrops::HandleContactEnds(SceneObject& other) {
-    if (!IsInjuryToMaintain(other))
-        return;
-    StopDropper();
-    StopSound();
-    HoldHealingItem::HandleContactEnds(other);
-}
-
-void EyeDrops::RemoveHealedInjury(SceneObject& healedInjury) {
-    StopDropper();
-    // The loop ends before the healed injury's "SmallParticle".
-    StopSound();
-    HoldHealingItem::RemoveHealedInjury(healedInjury);
-}
-
-void EyeDrops::StopDropper() {
+void EyeDrops::StopHealingEffects() {
+    // Freezes the dropper where it is; the loop ends before a healed injury's "SmallParticle".
     if (Platform::AnimationController* dropper = _animator.Get())
         dropper->SetEnabled(false);
+    StopSound();
 }
 
 void EyeDrops::CheckLayout(std::vector<std::string>& problems) const {

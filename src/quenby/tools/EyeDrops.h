@@ -1,7 +1,8 @@
 #pragma once
 // The eye drops: a hold-to-heal tool. While over an injury of its list the dropper (child 0)
 // works with "EyeDropsActive" and the looping sound "EyeDrops" plays; taken away or done, the
-// dropper freezes and the sound stops.
+// dropper freezes and the sound stops. Both follow the injury being healed: leaving another
+// injury of the list while one heals under the drops changes neither.
 
 #include <string>
 #include <vector>
@@ -19,15 +20,11 @@ class EyeDrops : public Common::MainStage::Item::Base::HoldHealingItem {
 public:
     void SetUp() override;
     void HandleContactBegins(Platform::SceneObject& other) override;
-    void HandleContactEnds(Platform::SceneObject& other) override;
-    void RemoveHealedInjury(Platform::SceneObject& healedInjury) override;
+    // The dropper freezes and the sound stops with the heal under the drops.
+    void StopHealingEffects() override;
 
     // Adds the dropper's controller.
     void CheckLayout(std::vector<std::string>& problems) const override;
-
-private:
-    // Freezes the dropper where it is.
-    void StopDropper();
 };
 
 }  // namespace Quenby::MainStage::Item

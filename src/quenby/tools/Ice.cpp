@@ -19,19 +19,7 @@ void Ice::HandleContactBegins(SceneObject& other) {
     HoldHealingItem::HandleContactBegins(other);
 }
 
-void Ice::HandleContactEnds(SceneObject& other) {
-    if (!IsInjuryToMaintain(other))
-        return;
-    StopIceEffect();
-    HoldHealingItem::HandleContactEnds(other);
-}
-
-void Ice::RemoveHealedInjury(SceneObject& healedInjury) {
-    StopIceEffect();
-    HoldHealingItem::RemoveHealedInjury(healedInjury);
-}
-
-void Ice::StopIceEffect() {
+void Ice::StopHealingEffects() {
     if (Platform::ParticleEffect* effect = _iceEffect.Get())
         effect->Stop();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The ice: a hold-to-heal tool. It plays "IceMelting" when it arrives on an injury of its list
 // and, when itemParticlePlayWhenOverItem is set, its own particle effect (child
-// "ParticleHolder") while it stays there.
+// "ParticleHolder") while the injury it heals stays under it.
 
 #include <string>
 #include <string_view>
@@ -21,14 +21,11 @@ public:
 
     void SetUp() override;
     void HandleContactBegins(Platform::SceneObject& other) override;
-    void HandleContactEnds(Platform::SceneObject& other) override;
-    void RemoveHealedInjury(Platform::SceneObject& healedInjury) override;
+    // The effect stops with the heal under the ice (left, ended or healed).
+    void StopHealingEffects() override;
 
     // Adds the ice's particle effect.
     void CheckLayout(std::vector<std::string>& problems) const override;
-
-private:
-    void StopIceEffect();
 };
 
 }  // namespace Quenby::MainStage::Item

@@ -55,6 +55,46 @@ TEST(EyeDropsTest, DropperAndLoopRunOnlyWhileOverTheInjuryAndStopBeforeTheHealed
     EXPECT_EQ(s.Operations(), 1);
 }
 
+// Two injuries under the drops: the one touched last heals, the other waits with its progress.
+// The dropper and the loop follow the injury being healed.
+TEST(EyeDropsTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheDropperAndTheLoopGoing) {
+    LogCapture logs;
+    ToolScene s(ToolScene::SideBySide());
+    auto& drops = s.MakeTool<EyeDrops>(0, {0, 1}, [](EyeDrops& d) { d.healingTime = 1; });
+    AnimationController* dropper = ToolScene::Controller(drops.Object().Child(0));
+    dropper->SetEnabled(false);
+    s.LeaveTheWaitingOneOfTwo(drops);
+    EXPECT_TRUE(s.Events({"stop"}).empty()) << "the heal under the drops is not silent";
+    EXPECT_TRUE(dropper->Enabled());
+    EXPECT_TRUE(s.LoopPlaying());
+    EXPECT_TRUE(drops.IsHealing());
+
+    Ref<SceneObject> second = s.wounds[1].object;
+    EXPECT_GT(s.FramesUntil([&] { return !drops.IsInjuryToMaintain(*second); }), 0);
+    EXPECT_EQ(s.Events(kSoundsAndDropper), (Events{"stop", "once:SmallParticle"}));
+    EXPECT_FALSE(dropper->Enabled());
+    EXPECT_FALSE(s.LoopPlaying());
+    EXPECT_NEAR(drops.RememberedProgress(*s.wounds[0].object), 0.3f, 0.05f);
+}
+
+// An injury that leaves the list while it heals (taken by another part of the stage) ends the
+// heal, and the drops stop with it.
+TEST(EyeDropsTest, AHealThatEndsWithoutHealingStopsTheDropperAndTheLoop) {
+    LogCapture logs;
+    ToolScene s;
+    auto& drops = s.MakeTool<EyeDrops>(0, {0, 1}, [](EyeDrops& d) { d.healingTime = 1; });
+    AnimationController* dropper = ToolScene::Controller(drops.Object().Child(0));
+    s.PlaceOn(drops, 0);
+    s.t.Seconds(0.3);
+    ASSERT_TRUE(s.LoopPlaying());
+    drops.injuriesToMaintain.erase(drops.injuriesToMaintain.begin());
+    s.t.Frames(2);
+    EXPECT_FALSE(drops.IsHealing());
+    EXPECT_FALSE(dropper->Enabled());
+    EXPECT_FALSE(s.LoopPlaying());
+    EXPECT_TRUE(s.Events({"once:SmallParticle"}).empty());
+}
+
 TEST(EyeDropsTest, ContactsWithObjectsOffTheListChangeNothing) {
     LogCapture logs;
     ToolScene s;

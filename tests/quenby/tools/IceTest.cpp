@@ -46,4 +46,25 @@ TEST(IceTest, MeltsWithASoundOnArrivalAndItsParticlesOnlyWhenTheSceneAsksForThem
     }
 }
 
+// Two injuries under the ice: the one touched last heals. Leaving the other one keeps the ice's
+// particles going, and nothing stops the sound.
+TEST(IceTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheParticlesGoing) {
+    LogCapture logs;
+    ToolScene s(ToolScene::SideBySide());
+    auto& ice = s.MakeTool<Ice>(0, {0, 1}, [](Ice& i) {
+        i.healingTime = 1;
+        i.itemParticlePlayWhenOverItem = true;
+    });
+    auto* effect = ice.Object().FindChild("ParticleHolder")->GetComponent<ParticleEffect>();
+    s.LeaveTheWaitingOneOfTwo(ice);
+    EXPECT_TRUE(effect->IsEmitting());
+    EXPECT_TRUE(s.Events({"stop"}).empty());
+    EXPECT_TRUE(ice.IsHealing());
+
+    Ref<SceneObject> second = s.wounds[1].object;
+    EXPECT_GT(s.FramesUntil([&] { return !ice.IsInjuryToMaintain(*second); }), 0);
+    EXPECT_FALSE(effect->IsEmitting()) << "stopped when the injury being healed heals";
+    EXPECT_EQ(s.Events({"once:"}), Events{"once:SmallParticle"});
+}
+
 }  // namespace
