@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries with emscripten into .web-deps/prefix: SDL2, freetype,
-# SDL2_image (PNG and SVG with its bundled decoders), SDL2_ttf, SDL2_mixer (WAV, plus Ogg and MP3
-# with their bundled decoders), GoogleTest (from the system's libgtest-dev sources) and the
+# SDL2_image (PNG and SVG with its bundled decoders), SDL2_ttf, libogg and libvorbis, SDL2_mixer
+# (WAV, Ogg Vorbis through libvorbisfile, and MP3 with its bundled decoder), GoogleTest (from the system's libgtest-dev sources) and the
 # nlohmann-json headers. The sources are Debian's source packages, fetched with apt-get through
 # a private list of source indexes kept in .web-deps/apt, so the system's apt set-up is not
 # touched and no root is needed here.
@@ -17,7 +17,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 DEPS="${CLINIC_WEB_DEPS:-$ROOT/.web-deps}"
 PREFIX="$DEPS/prefix"
 CACHE="${CLINIC_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/clinic-web}"
-SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype)
+SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype libogg libvorbis)
 TOOLCHAIN=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 JOBS="$(nproc)"
 # emcc's JavaScript tools load Debian's node modules (acorn) from here.
@@ -125,6 +125,18 @@ BuildFreetype() {
     Build freetype "$FREETYPE_SOURCE" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
+# libogg's type-size checks read the compiled test program, which emscripten does not make; the
+# sizes are those of wasm32.
+BuildOgg() {
+    local sizes=() pair
+    for pair in INT16:2 UINT16:2 U_INT16:2 INT32:4 UINT32:4 U_INT32:4 INT64:8 SHORT:2 INT:4 LONG:4 \
+                LONG_LONG:8; do
+        sizes+=("-DHAVE_${pair%:*}_SIZE=TRUE" "-D${pair%:*}_SIZE=${pair#*:}")
+    done
+    Build ogg "$OGG_SOURCE" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF "${sizes[@]}"
+}
+# After libogg, which it finds in the prefix.
+BuildVorbis() { Build vorbis "$VORBIS_SOURCE" -DBUILD_TESTING=OFF; }
 BuildGoogleTest() { Build googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON; }
 BuildImage() {
     Build SDL2_image "$IMAGE_SOURCE" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
@@ -138,7 +150,7 @@ BuildMixer() {
     Build SDL2_mixer "$MIXER_SOURCE" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
         -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
         -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
-        -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
+        -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_WAVE=ON
 }
 
 started=$SECONDS
@@ -153,11 +165,15 @@ FREETYPE_SOURCE="$(Unpack freetype)"
 IMAGE_SOURCE="$(Unpack libsdl2-image)"
 TTF_SOURCE="$(Unpack libsdl2-ttf)"
 MIXER_SOURCE="$(Unpack libsdl2-mixer)"
+OGG_SOURCE="$(Unpack libogg)"
+VORBIS_SOURCE="$(Unpack libvorbis)"
 
 rm -rf "$PREFIX" "$DEPS/build"
 mkdir -p "$DEPS/build"
-# SDL2_ttf needs freetype, and the three SDL libraries need SDL2.
-Together BuildSdl2 BuildFreetype BuildGoogleTest
+# SDL2_ttf needs freetype, libvorbis libogg, SDL2_mixer libvorbis, and the three SDL libraries
+# SDL2.
+BuildOggVorbis() { BuildOgg && BuildVorbis; }
+Together BuildSdl2 BuildFreetype BuildGoogleTest BuildOggVorbis
 Together BuildImage BuildTtf BuildMixer
 # With the stb backend PNG needs no libpng, but the installed config still looks for one.
 sed -i -e 's/^if(SDL2IMAGE_\(JPG\|PNG\) AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_\1 AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
@@ -189,7 +205,7 @@ PC
 Version() { sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$PREFIX/lib/cmake/$1/$1ConfigVersion.cmake"; }
 WritePc SDL2_image "$(Version SDL2_image)" "-lSDL2_image"
 WritePc SDL2_ttf "$(Version SDL2_ttf)" "-lSDL2_ttf -lfreetype"
-WritePc SDL2_mixer "$(Version SDL2_mixer)" "-lSDL2_mixer"
+WritePc SDL2_mixer "$(Version SDL2_mixer)" "-lSDL2_mixer -lvorbisfile -lvorbis -logg"
 sed -i -e "s|$PREFIX|\${pcfiledir}/../..|g" -e 's|^Libs: .*-lSDL2$|& @${libdir}/sdl2-link.rsp|' \
     "$PREFIX"/lib/pkgconfig/*.pc
 

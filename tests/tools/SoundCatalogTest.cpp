@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "synth/OggFile.h"
 #include "synth/SoundCatalog.h"
 #include "synth/WavFile.h"
 
@@ -42,14 +43,22 @@ struct Made {
     std::vector<int16_t> samples;  // read back from the bytes
 };
 
-// Each sound made once for the whole binary, read back from its WAV bytes.
+// Each sound made once for the whole binary, read back from its file's bytes (the music from
+// Ogg Vorbis, so that every check below also holds for what the game decodes).
 const std::vector<Made>& AllMade() {
     static const std::vector<Made> made = [] {
         std::vector<Made> out;
         for (const SoundRecipe& r : SoundCatalog::All()) {
-            Made m{&r, WavFile::Encode(SoundCatalog::Render(r)), {}};
+            Made m{&r, SoundCatalog::Encode(r, SoundCatalog::Render(r)), {}};
             std::string error;
-            EXPECT_TRUE(WavFile::Decode(m.bytes, m.samples, error)) << r.key << ": " << error;
+            if (r.kind == SoundKind::Music) {
+                int rate = 0;
+                EXPECT_TRUE(OggFile::Decode(m.bytes, m.samples, rate, error))
+                    << r.key << ": " << error;
+                EXPECT_EQ(rate, SampleRate) << r.key;
+            } else {
+                EXPECT_TRUE(WavFile::Decode(m.bytes, m.samples, error)) << r.key << ": " << error;
+            }
             out.push_back(std::move(m));
         }
         return out;
@@ -210,8 +219,25 @@ TEST(SoundCatalogTest, MusicSitsAboutTenDecibelsUnderTheEffects) {
 TEST(SoundCatalogTest, MakesTheSameBytesEveryTime) {
     for (const Made& m : AllMade()) {
         SCOPED_TRACE(std::string(m.recipe->key));
-        EXPECT_TRUE(WavFile::Encode(SoundCatalog::Render(*m.recipe)) == m.bytes);
+        EXPECT_TRUE(SoundCatalog::Encode(*m.recipe, SoundCatalog::Render(*m.recipe)) == m.bytes);
     }
+}
+
+// The music is what the browser downloads most of: compressed, it stays small.
+TEST(SoundCatalogTest, MusicIsStoredCompressed) {
+    for (const Made& m : AllMade()) {
+        if (m.recipe->kind != SoundKind::Music)
+            continue;
+        SCOPED_TRACE(std::string(m.recipe->key));
+        EXPECT_EQ(SoundCatalog::FileName(*m.recipe), std::string(m.recipe->key) + ".ogg");
+        double seconds = static_cast<double>(m.samples.size()) / SampleRate;
+        EXPECT_LT(static_cast<double>(m.bytes.size()) / seconds, 12000) << "bytes a second";
+    }
+    std::vector<int16_t> samples;
+    int rate = 0;
+    std::string error;
+    EXPECT_FALSE(OggFile::Decode({'R', 'I', 'F', 'F', 0, 0, 0, 0}, samples, rate, error));
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

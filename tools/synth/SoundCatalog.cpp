@@ -6,6 +6,8 @@
 #include "synth/Effects.h"
 #include "synth/Loop.h"
 #include "synth/Music.h"
+#include "synth/OggFile.h"
+#include "synth/WavFile.h"
 
 namespace Synth {
 
@@ -101,6 +103,16 @@ Buffer SoundCatalog::Render(const SoundRecipe& recipe) {
             break;
     }
     return sound;
+}
+
+std::string SoundCatalog::FileName(const SoundRecipe& recipe) {
+    return std::string(recipe.key) + (recipe.kind == SoundKind::Music ? ".ogg" : ".wav");
+}
+
+std::vector<uint8_t> SoundCatalog::Encode(const SoundRecipe& recipe, const Buffer& sound) {
+    if (recipe.kind == SoundKind::Music)
+        return OggFile::Encode(sound, MusicQuality);
+    return WavFile::Encode(sound);
 }
 
 }  // namespace Synth

@@ -4,6 +4,8 @@
 // levelled the same way and, unless they start in silence, start on a quiet zero crossing;
 // music sits about 10 dB under the effects.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +17,7 @@ enum class SoundKind { Effect, Loop, Music };
 const char* SoundKindName(SoundKind kind);
 
 struct SoundRecipe {
-    std::string_view key;  // the file is <key>.wav
+    std::string_view key;  // the file is SoundCatalog::FileName
     SoundKind kind;
     double seconds;  // exact length of the finished sound
     Buffer (*make)();
@@ -36,6 +38,12 @@ public:
     // The finished sound, exactly `recipe.seconds` long.
     static Buffer Render(const SoundRecipe& recipe);
     static size_t SampleCount(const SoundRecipe& recipe);
+    // How a sound is stored: the music as Ogg Vorbis (<key>.ogg), everything else as WAV
+    // (<key>.wav), which plays at once without decoding.
+    static std::string FileName(const SoundRecipe& recipe);
+    static std::vector<uint8_t> Encode(const SoundRecipe& recipe, const Buffer& sound);
+    // The music's Vorbis quality: about 64 kbit/s for mono at 44.1 kHz.
+    static constexpr float MusicQuality = 0.2f;
 };
 
 }  // namespace Synth

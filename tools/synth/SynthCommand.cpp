@@ -62,10 +62,18 @@ int SynthCommand::Run(const std::vector<std::string>& args, std::ostream& out, s
     }
     for (const SoundRecipe* r : chosen) {
         std::string error;
-        std::string file = (dir / (std::string(r->key) + ".wav")).string();
-        if (!WavFile::Write(file, WavFile::Encode(SoundCatalog::Render(*r)), error)) {
+        std::filesystem::path file = dir / SoundCatalog::FileName(*r);
+        if (!WavFile::Write(file.string(), SoundCatalog::Encode(*r, SoundCatalog::Render(*r)),
+                            error)) {
             err << "clinic_synth: " << error << "\n";
             return 1;
+        }
+        // A sound stored in the other format before would be found first.
+        for (const char* other : {".wav", ".ogg"}) {
+            std::filesystem::path stale = file;
+            stale.replace_extension(other);
+            if (stale != file)
+                std::filesystem::remove(stale, ec);
         }
     }
     return 0;

@@ -243,6 +243,34 @@ bool ReadWavLength(const std::string& file, double& seconds, std::string& error)
     return false;
 }
 
+bool ReadOggLength(const std::string& file, double& seconds, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u8 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]); };
+    auto le = [&](size_t at, int count) {
+        uint64_t v = 0;
+        for (int i = count - 1; i >= 0; --i)
+            v = (v << 8) | u8(at + static_cast<size_t>(i));
+        return v;
+    };
+    // The first page holds the identification header alone: "\x01vorbis", version, channels,
+    // rate.
+    const size_t headerAt = bytes.size() >= 28 ? 27 + u8(26) : 0;
+    if (bytes.compare(0, 4, "OggS") != 0 || headerAt + 16 > bytes.size() ||
+        bytes.compare(headerAt, 7, "\x01vorbis") != 0) {
+        error = file + ": not an Ogg Vorbis file";
+        return false;
+    }
+    const uint64_t rate = le(headerAt + 12, 4);
+    size_t last = bytes.rfind("OggS");
+    if (rate == 0 || last == std::string::npos || last + 14 > bytes.size()) {
+        error = file + ": Ogg Vorbis file without a sample rate or pages";
+        return false;
+    }
+    seconds = static_cast<double>(le(last + 6, 8)) / static_cast<double>(rate);
+    return true;
+}
+
 std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& path,
                                              std::string& error) {
     auto key = std::make_pair(kind, path);
@@ -278,6 +306,9 @@ std::shared_ptr<const Asset> AssetStore::Get(AssetKind kind, const std::string& 
             c->key = fs::path(path).stem().string();
             if (file.size() > 4 && file.compare(file.size() - 4, 4, ".wav") == 0 &&
                 !ReadWavLength(file, c->length, error))
+                return nullptr;
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ogg") == 0 &&
+                !ReadOggLength(file, c->length, error))
                 return nullptr;
             made = c;
             break;

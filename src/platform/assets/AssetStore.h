@@ -26,7 +26,8 @@ public:
     std::shared_ptr<const Picture> GetPicture(const std::string& path, std::string& error);
     std::shared_ptr<const AudioClip> GetClip(const std::string& path, std::string& error);
     std::shared_ptr<const Font> GetFont(const std::string& path, std::string& error);
-    std::shared_ptr<const AnimationControllerAsset> GetAnimation(const std::string& path, std::string& error);
+    std::shared_ptr<const AnimationControllerAsset> GetAnimation(const std::string& path,
+                                                                 std::string& error);
     std::shared_ptr<const DataAsset> GetData(const std::string& path, std::string& error);
 
     // The file behind an asset path (first root that has it), or empty.
@@ -34,7 +35,8 @@ public:
     std::optional<std::string> ReadText(const std::string& path) const;
     const std::vector<std::string>& Roots() const { return _roots; }
     // Every file under a folder of the roots with one of the endings (asset paths, sorted).
-    std::vector<std::string> List(const std::string& folder, const std::vector<std::string>& endings) const;
+    std::vector<std::string> List(const std::string& folder,
+                                  const std::vector<std::string>& endings) const;
 
 private:
     std::vector<std::string> _roots;
@@ -45,5 +47,8 @@ private:
 bool ReadPictureSize(const std::string& file, float& width, float& height, std::string& error);
 // Length of a WAV file in seconds.
 bool ReadWavLength(const std::string& file, double& seconds, std::string& error);
+// The length of an Ogg Vorbis file: its last page's granule position over the sample rate of
+// its identification header.
+bool ReadOggLength(const std::string& file, double& seconds, std::string& error);
 
 }  // namespace Platform

@@ -228,6 +228,39 @@ TEST(AssetStoreTest, PictureSizesFromEitherQuoteOrTheViewBox) {
     fs::remove_all(dir);
 }
 
+// An Ogg page as the length reader sees it: capture pattern, flags, granule position, one
+// segment of payload (the checksum is not checked).
+std::string OggPage(uint64_t granule, const std::string& payload) {
+    std::string page = "OggS";
+    page += '\0';
+    page += '\0';
+    for (int i = 0; i < 8; ++i)
+        page += static_cast<char>((granule >> (8 * i)) & 0xff);
+    page += std::string(12, '\0');  // serial, sequence, checksum
+    page += '\1';
+    page += static_cast<char>(payload.size());
+    return page + payload;
+}
+
+TEST(AssetStoreTest, SoundLengthsOfWavAndOggFiles) {
+    fs::path dir = fs::temp_directory_path() / ("asset-sounds-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sounds");
+    // "\x01vorbis", version 0, one channel, 22050 Hz.
+    std::string id = std::string("\x01vorbis") + std::string(4, '\0') + "\x01" +
+                     std::string("\x22\x56\0\0", 4) + std::string(13, '\0');
+    std::ofstream(dir / "sounds/Tune.ogg", std::ios::binary)
+        << OggPage(0, id) << OggPage(22050, "audio") << OggPage(55125, "end");
+    std::ofstream(dir / "sounds/Fake.ogg", std::ios::binary) << "RIFF....WAVE";
+    AssetStore assets({dir.string()});
+    std::string error;
+    auto tune = assets.GetClip("sounds/Tune", error);
+    ASSERT_TRUE(tune) << error;
+    EXPECT_DOUBLE_EQ(tune->length, 2.5);
+    EXPECT_FALSE(assets.GetClip("sounds/Fake", error));
+    EXPECT_NE(error.find("not an Ogg Vorbis file"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
 TEST(AssetStoreTest, PictureSizeIsReadFromTheSvgStartTagAlone) {
     struct Case {
         const char* svg;
