@@ -11,11 +11,11 @@
 #include "app/DemoScene.h"
 #include "app/GameComponents.h"
 #include "audio/AudioManager.h"
-#include "platform/sdl/DesktopBackend.h"
-#include "state/GameManager.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/DesktopBackend.h"
+#include "state/GameManager.h"
 
 namespace App {
 namespace {
@@ -281,8 +281,9 @@ int Application::Play(int index) {
         Platform::Scene& boot = _world->NewEmptyScene("Scenes/Start");
         Platform::SceneLoader loader(_registry, *_assets);
         std::vector<std::string> errors;
-        if (!loader.LoadText(boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
-                             "start", errors))
+        if (!loader.LoadText(
+                boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
+                "start", errors))
             for (const std::string& e : errors)
                 Report(e);
         _world->FlushBirths();
@@ -295,7 +296,8 @@ int Application::Play(int index) {
         ApplyStartSelection();  // a start scene of its own, without the shared template
 
     if (_script)
-        _script->SetScreenshotHandler([&](const std::string& file) { return desktop.Screenshot(file); });
+        _script->SetScreenshotHandler(
+            [&](const std::string& file) { return desktop.Screenshot(file); });
     Platform::DesktopRunOptions run;
     run.seconds = _options.RunSeconds();
     bool failed = false;
@@ -313,6 +315,22 @@ int Application::Play(int index) {
         }
         return !_script->QuitRequested();
     };
+    // Each frame's wall time, kept apart from the trace so that the trace stays the same from
+    // run to run: one line a frame, "<frame> <milliseconds>".
+    std::ofstream frameTimes;
+    if (!_options.frameTimes.empty()) {
+        frameTimes.open(_options.frameTimes);
+        if (!frameTimes) {
+            Report("cannot write the frame-time file " + _options.frameTimes);
+            return CommandLine::kUsageError;
+        }
+        run.afterFrame = [&, frame = uint64_t{0}](double seconds) mutable {
+            char line[48];
+            std::snprintf(line, sizeof line, "%llu %.3f\n",
+                          static_cast<unsigned long long>(frame++), seconds * 1000);
+            frameTimes << line;
+        };
+    }
     Platform::RunDesktop(*_world, desktop, run);
     desktop.Close();
     return failed ? CommandLine::kUsageError : 0;

@@ -73,6 +73,11 @@ const Flag kFlags[] = {
          o.trace = v;
          return !v.empty();
      }},
+    {"--frame-times", "a file to write each frame's wall time to",
+     [](Options& o, const std::string& v) {
+         o.frameTimes = v;
+         return !v.empty();
+     }},
     {"--prefs", "a preference file",
      [](Options& o, const std::string& v) {
          o.prefs = v;
@@ -201,6 +206,7 @@ std::string CommandLine::Usage() {
            "  --seconds S         stop after S seconds of game time (headless, no script: 5)\n"
            "  --script FILE       drive input from a script; the run ends with it\n"
            "  --trace FILE        write the trace, one JSON object a line\n"
+           "  --frame-times FILE  write each frame's wall time in milliseconds, one a line\n"
            "  --prefs FILE        preference file to use\n"
            "  --seed N            random seed\n"
            "  --ads MODE          simulated adverts: fill, nofill, fail or slow\n"

@@ -22,6 +22,7 @@ struct Options {
     std::optional<double> seconds;  // game time to run at most; none: see RunSeconds
     std::string script;             // input script file
     std::string trace;              // trace file
+    std::string frameTimes;         // file for each frame's wall time
     std::string prefs;              // preference file
     std::optional<uint64_t> seed;
     AdsBehaviour ads = AdsBehaviour::Fill;

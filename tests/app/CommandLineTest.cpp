@@ -32,11 +32,12 @@ const GoodLine kGoodLines[] = {
          EXPECT_EQ(o.ads, App::AdsBehaviour::Fill);
          EXPECT_TRUE(o.scene.empty() && o.trace.empty() && o.prefs.empty() && o.script.empty());
      }},
-    {"--headless --seconds 1 --trace t.jsonl",
+    {"--headless --seconds 1 --trace t.jsonl --frame-times f.txt",
      [](const Options& o) {
          EXPECT_TRUE(o.headless);
          EXPECT_EQ(o.RunSeconds(), 1);
          EXPECT_EQ(o.trace, "t.jsonl");
+         EXPECT_EQ(o.frameTimes, "f.txt");
      }},
     // How long a run lasts: headless 5 s, unless a script ends it; --seconds caps every run.
     {"--headless", [](const Options& o) { EXPECT_EQ(o.RunSeconds(), 5); }},
@@ -170,8 +171,8 @@ TEST(CommandLine, ArgvSkipsTheProgramName) {
 TEST(CommandLine, UsageListsEveryFlag) {
     std::string usage = CommandLine::Usage();
     for (const char* flag :
-         {"--scene", "--headless", "--seconds", "--script", "--trace", "--prefs", "--seed", "--ads",
-          "--dump-scene", "--check", "--size", "--game", "--patient"})
+         {"--scene", "--headless", "--seconds", "--script", "--trace", "--frame-times", "--prefs",
+          "--seed", "--ads", "--dump-scene", "--check", "--size", "--game", "--patient"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

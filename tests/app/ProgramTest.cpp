@@ -1,6 +1,7 @@
 // Runs the clinic program itself, headless, and reads what it writes.
 
 #include <algorithm>
+#include <sstream>
 
 #include "app/ProgramRunner.h"
 
@@ -17,7 +18,8 @@ TEST(Program, HeadlessRunWritesATraceOfJsonLines) {
     std::vector<nlohmann::json> events = ReadTrace(trace);
     ASSERT_FALSE(events.empty());
     // Log lines (a missing font in this bare asset folder) may come first.
-    auto first = std::find_if(events.begin(), events.end(), [](const auto& e) { return e["ev"] != "log"; });
+    auto first =
+        std::find_if(events.begin(), events.end(), [](const auto& e) { return e["ev"] != "log"; });
     ASSERT_NE(first, events.end());
     EXPECT_EQ((*first)["ev"], "scene");
     EXPECT_EQ((*first)["path"], "Scenes/Demo");
@@ -49,6 +51,27 @@ TEST(Program, SameSeedSameTraceOtherSeedOtherTrace) {
     EXPECT_NE(first.find("touches"), std::string::npos);
     EXPECT_EQ(traceOf(".b.jsonl", 5), first);
     EXPECT_NE(traceOf(".c.jsonl", 6), first);
+}
+
+// Frame times go to a file of their own, one line a frame; the trace is the same with or without.
+TEST(Program, FrameTimesOneLineAFrameBesideAnUnchangedTrace) {
+    std::string plain = TestFile(".plain.jsonl"), timed = TestFile(".timed.jsonl");
+    std::string times = TestFile(".times.txt");
+    ASSERT_EQ(Clinic("--headless --seconds 1 --seed 3 --trace " + plain).status, 0);
+    Result r =
+        Clinic("--headless --seconds 1 --seed 3 --trace " + timed + " --frame-times " + times);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(timed), ReadFile(plain));
+    std::istringstream lines(ReadFile(times));
+    uint64_t frame = 0, expected = 0;
+    double ms = 0;
+    while (lines >> frame >> ms) {
+        EXPECT_EQ(frame, expected++);
+        EXPECT_GE(ms, 0);
+    }
+    EXPECT_TRUE(lines.eof()) << "every line is a frame number and a time";
+    EXPECT_EQ(expected, 60u);
+    EXPECT_EQ(Clinic("--headless --seconds 1 --frame-times /no/such/folder/t.txt").status, 2);
 }
 
 TEST(Program, DumpSceneListsEveryObjectWithItsComponents) {

@@ -13,21 +13,27 @@ namespace Platform {
 
 uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptions& options) {
     uint64_t frames = 0;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     if (backend.Headless()) {
         // Whole frames, counted rather than summed, so that S seconds are S * 60 frames.
         const double dt = DesktopRunOptions::kHeadlessFrame;
         const uint64_t total = options.seconds
                                    ? static_cast<uint64_t>(std::ceil(*options.seconds / dt - 1e-6))
                                    : std::numeric_limits<uint64_t>::max();
+        Uint64 began = SDL_GetPerformanceCounter();
         for (; frames < total && backend.PollInput(); ++frames) {
             if (options.beforeFrame && !options.beforeFrame(world, dt))
                 break;
             world.Step(dt);
             backend.Update(dt);
+            if (options.afterFrame) {
+                Uint64 now = SDL_GetPerformanceCounter();
+                options.afterFrame(static_cast<double>(now - began) / frequency);
+                began = now;
+            }
         }
         return frames;
     }
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double dt = DesktopRunOptions::kHeadlessFrame;
     const double start = world.Time();
@@ -42,6 +48,8 @@ uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptio
         ++frames;
         Uint64 now = SDL_GetPerformanceCounter();
         double took = static_cast<double>(now - last) / frequency;
+        if (options.afterFrame)
+            options.afterFrame(took);
         // Without vsync (a software renderer) keep to about 60 frames a second.
         if (took < DesktopRunOptions::kHeadlessFrame) {
             SDL_Delay(static_cast<Uint32>((DesktopRunOptions::kHeadlessFrame - took) * 1000));

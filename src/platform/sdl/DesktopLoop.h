@@ -18,6 +18,9 @@ struct DesktopRunOptions {
     std::optional<double> seconds;
     // Called before each frame with the coming frame's length; returning false stops the run.
     std::function<bool(World&, double dt)> beforeFrame;
+    // Called after each frame with the wall time it took, in seconds: from polling the input to
+    // presenting (or, headless, to the end of the update), without the wait for the next frame.
+    std::function<void(double seconds)> afterFrame;
     static constexpr double kHeadlessFrame = 1.0 / 60.0;
     // Longest real frame time given to a step (after a stall, the game does not jump ahead).
     static constexpr double kLongestFrame = 0.1;
