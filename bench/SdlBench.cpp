@@ -1,16 +1,24 @@
-// The desktop backend beside plain SDL2 programs of our own, in one run:
-//   FirstFrame: process start to the first frame on screen at 1920 x 1080 (the backend with the
-//               demo scene vs a program that opens a window and draws one frame), and the peak
-//               memory (getrusage maxrss) of each;
+// The desktop program beside a plain SDL2 program of our own, in one run:
+//   FirstFrame/<scene>/<cold|warm>: process start to the first frame on screen of the real
+//               program (build/<preset>/clinic, its frame-time line on stdout) at 1920 x 1080,
+//               started at a scene (the first of the index, and the Quenby stage), against a
+//               program that opens a window and draws one frame; and the peak memory (getrusage
+//               maxrss) of each. Cold runs start with an empty per-user cache folder, warm ones
+//               with the folder an earlier run filled. SDL_BENCH_SCENES (comma-separated scene
+//               paths, "first" for the first of the index) chooses other scenes.
+//   SceneChange: the real program plays a script (SDL_BENCH_SCRIPT, by default the Quenby
+//               stage left twice) in a window with --frame-times; the slowest frame within two
+//               frames of a scene change, against the median frame.
 //   Draw300:    one frame of 300 pictures through the scene walk vs the same 300 textures drawn
 //               directly.
-// Both sides use the renderer SDL picks for a window; run under `xvfb-run -a` without a display.
-// Without one, Draw300 uses the software renderer on an offscreen surface and FirstFrame is
-// skipped.
+// Both sides use the renderer SDL picks for a window, and the dummy sound driver; run under
+// `xvfb-run -a` without a display. Without one, Draw300 uses the software renderer on an
+// offscreen surface and the program runs are skipped.
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -36,6 +45,8 @@ extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kWidth = 1920, kHeight = 1080;
 
 bool HaveDisplay() {
@@ -49,8 +60,24 @@ struct ChildRun {
     long peakKiB = 0;
 };
 
-// Starts the program and times it until it reports its first frame on stdout.
-ChildRun RunChild(const char* program) {
+// The environment with these variables set (or replaced).
+std::vector<std::string> Environment(const std::map<std::string, std::string>& set) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (!set.count(name))
+            out.push_back(entry);
+    }
+    for (const auto& [name, value] : set)
+        out.push_back(name + "=" + value);
+    return out;
+}
+
+// Starts a program and times it until the first whole line on its stdout (the plain program's
+// "first-frame", the real program's first frame-time line), then lets it finish.
+ChildRun RunChild(const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {}) {
     ChildRun run;
     int fds[2];
     if (pipe(fds) != 0)
@@ -59,10 +86,19 @@ ChildRun RunChild(const char* program) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>(program), nullptr};
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = Environment(env);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     auto start = std::chrono::steady_clock::now();
-    int failed = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (failed != 0) {
@@ -74,8 +110,7 @@ ChildRun RunChild(const char* program) {
     bool seen = false;
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
         out.append(buffer, static_cast<size_t>(n));
-        if (!seen && out.find("first-frame") != std::string::npos &&
-            out.find('\n') != std::string::npos) {
+        if (!seen && out.find('\n') != std::string::npos) {
             run.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             seen = true;
@@ -95,45 +130,186 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// A fresh folder under the system's temporary folder.
+fs::path ScratchFolder(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("clinic-bench-" + name + "-" + std::to_string(static_cast<long>(getpid())));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+const std::map<std::string, std::string> kQuiet = {{"SDL_AUDIODRIVER", "dummy"}};
+
+// The real program's run of one frame at a scene ("" for the first of the index), with this
+// cache folder and a preference file of its own.
+ChildRun RunProgram(const std::string& scene, const fs::path& cache, const fs::path& prefs) {
+    std::vector<std::string> args = {SDL_BENCH_PROGRAM,
+                                     "--seed",
+                                     "7",
+                                     "--seconds",
+                                     "0.01",
+                                     "--size",
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                     "--prefs",
+                                     prefs.string(),
+                                     "--frame-times",
+                                     "/dev/stdout"};
+    if (!scene.empty()) {
+        args.push_back("--scene");
+        args.push_back(scene);
+    }
+    auto env = kQuiet;
+    env["XDG_CACHE_HOME"] = cache.string();
+    return RunChild(args, env);
+}
+
 // Both programs in turns (the first of each pair alternating), so that a busy machine slows
 // both alike; the figures are medians.
-void FirstFrame(benchmark::State& state) {
+void FirstFrame(benchmark::State& state, const std::string& scene, bool cold) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
     }
-    std::vector<double> plain, backend;
-    long plainPeak = 0, backendPeak = 0;
+    fs::path dir = ScratchFolder("start");
+    fs::path warmCache = dir / "warm-cache", prefs = dir / "prefs.txt";
+    if (!cold)
+        RunProgram(scene, warmCache, prefs);  // fills the cache
+    std::vector<double> plain, program;
+    long plainPeak = 0, programPeak = 0;
     bool plainFirst = true;
+    int run = 0;
     for (auto _ : state) {
+        fs::path cache = cold ? dir / ("cold-" + std::to_string(run++)) : warmCache;
+        auto plainRun = [&] {
+            return RunChild({SDL_BENCH_PLAIN, std::to_string(kWidth), std::to_string(kHeight)},
+                            kQuiet);
+        };
         ChildRun a, b;
         if (plainFirst) {
-            a = RunChild(SDL_BENCH_PLAIN);
-            b = RunChild(SDL_BENCH_CLINIC);
+            a = plainRun();
+            b = RunProgram(scene, cache, prefs);
         } else {
-            b = RunChild(SDL_BENCH_CLINIC);
-            a = RunChild(SDL_BENCH_PLAIN);
+            b = RunProgram(scene, cache, prefs);
+            a = plainRun();
         }
         plainFirst = !plainFirst;
+        if (cold)
+            fs::remove_all(cache);
         if (!a.ok || !b.ok) {
-            state.SkipWithError("a program failed");
+            state.SkipWithError(a.ok ? "the program failed" : "the plain program failed");
+            fs::remove_all(dir);
             return;
         }
         plain.push_back(a.seconds);
-        backend.push_back(b.seconds);
+        program.push_back(b.seconds);
         plainPeak = std::max(plainPeak, a.peakKiB);
-        backendPeak = std::max(backendPeak, b.peakKiB);
+        programPeak = std::max(programPeak, b.peakKiB);
         state.SetIterationTime(b.seconds);
     }
+    fs::remove_all(dir);
     state.counters["plain_ms"] = Median(plain) * 1e3;
-    state.counters["backend_ms"] = Median(backend) * 1e3;
-    state.counters["time_ratio"] = Median(backend) / Median(plain);
+    state.counters["program_ms"] = Median(program) * 1e3;
+    state.counters["time_ratio"] = Median(program) / Median(plain);
     state.counters["plain_peak_MiB"] = static_cast<double>(plainPeak) / 1024.0;
-    state.counters["backend_peak_MiB"] = static_cast<double>(backendPeak) / 1024.0;
+    state.counters["program_peak_MiB"] = static_cast<double>(programPeak) / 1024.0;
     state.counters["memory_ratio"] =
-        static_cast<double>(backendPeak) / static_cast<double>(plainPeak);
+        static_cast<double>(programPeak) / static_cast<double>(plainPeak);
 }
-BENCHMARK(FirstFrame)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+std::vector<std::string> BenchScenes() {
+    const char* chosen = std::getenv("SDL_BENCH_SCENES");
+    std::string list = chosen && *chosen ? chosen : "first,Scenes/Quenby/MainStage";
+    std::vector<std::string> out;
+    std::stringstream in(list);
+    for (std::string scene; std::getline(in, scene, ',');)
+        out.push_back(scene == "first" ? "" : scene);
+    return out;
+}
+
+const bool kFirstFrameRegistered = [] {
+    for (const std::string& scene : BenchScenes())
+        for (bool cold : {true, false})
+            benchmark::RegisterBenchmark(
+                ("FirstFrame/" + (scene.empty() ? std::string("first") : scene) +
+                 (cold ? "/cold" : "/warm"))
+                    .c_str(),
+                [scene, cold](benchmark::State& state) { FirstFrame(state, scene, cold); })
+                ->UseManualTime()
+                ->Iterations(10)
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+// The frames of a windowed run of a script: the slowest within two frames of a scene change
+// (the trace's "scene" events) against the median of all.
+void SceneChange(benchmark::State& state) {
+    if (!HaveDisplay()) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return;
+    }
+    const char* chosenScript = std::getenv("SDL_BENCH_SCRIPT");
+    const char* chosenScene = std::getenv("SDL_BENCH_SCRIPT_SCENE");
+    std::string script = chosenScript && *chosenScript ? chosenScript : SDL_BENCH_SCRIPT;
+    std::string scene = chosenScene ? chosenScene : "Scenes/Quenby/MainStage";
+    fs::path dir = ScratchFolder("scenes");
+    for (auto _ : state) {
+        std::vector<std::string> args = {SDL_BENCH_PROGRAM,
+                                         "--seed",
+                                         "7",
+                                         "--size",
+                                         "1280x720",
+                                         "--prefs",
+                                         (dir / "prefs.txt").string(),
+                                         "--script",
+                                         script,
+                                         "--trace",
+                                         (dir / "trace.jsonl").string(),
+                                         "--frame-times",
+                                         (dir / "times.txt").string()};
+        if (!scene.empty()) {
+            args.push_back("--scene");
+            args.push_back(scene);
+        }
+        auto env = kQuiet;
+        env["XDG_CACHE_HOME"] = (dir / "cache").string();
+        ChildRun run = RunChild(args, env);
+        (void)run;  // its stdout is empty: it ends with the script
+        std::vector<double> times;
+        std::ifstream timesIn(dir / "times.txt");
+        uint64_t frame = 0;
+        double ms = 0;
+        while (timesIn >> frame >> ms)
+            times.push_back(ms);
+        std::vector<uint64_t> changes;
+        std::ifstream traceIn(dir / "trace.jsonl");
+        for (std::string line; std::getline(traceIn, line);) {
+            if (line.find("\"ev\":\"scene\"") == std::string::npos)
+                continue;
+            size_t at = line.find("\"frame\":");
+            if (at != std::string::npos)
+                changes.push_back(std::strtoull(line.c_str() + at + 8, nullptr, 10));
+        }
+        if (times.size() < 10 || changes.size() < 2) {
+            state.SkipWithError("the run made too few frames or scene changes");
+            break;
+        }
+        double slowest = 0;
+        for (size_t i = 1; i < changes.size(); ++i)  // the start scene's load is not a change
+            for (uint64_t f = changes[i] > 2 ? changes[i] - 2 : 0; f <= changes[i] + 2; ++f)
+                if (f < times.size())
+                    slowest = std::max(slowest, times[f]);
+        double median = Median(times);
+        state.SetIterationTime(slowest / 1e3);
+        state.counters["frames"] = static_cast<double>(times.size());
+        state.counters["scene_changes"] = static_cast<double>(changes.size() - 1);
+        state.counters["median_ms"] = median;
+        state.counters["slowest_change_ms"] = slowest;
+        state.counters["change_ratio"] = slowest / median;
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(SceneChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A window with the renderer SDL picks, or an offscreen software renderer.
 struct Target {

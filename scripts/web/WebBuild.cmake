@@ -4,7 +4,8 @@
 # - pkg-config looks only at the libraries scripts/web/deps.sh built for the browser;
 # - `clinic` becomes a page: build/web/clinic.html with clinic.js, clinic.wasm and clinic.data
 #   (every asset, preloaded into /assets), the page shell and its hooks (scripts/web/shell.html,
-#   scripts/web/page.js), and ASYNCIFY, so that the desktop main loop yields to the browser at
+#   scripts/web/page.js), and beside them the web app manifest, its icons and the service worker
+#   that keeps the files for offline play (scripts/web/offline.mjs), and ASYNCIFY, so that the desktop main loop yields to the browser at
 #   each presented frame instead of blocking it;
 # - every other program (the test binaries, the synthesiser) runs under node and sees the real
 #   file system.
@@ -49,6 +50,14 @@ function(_clinic_web_page target)
   # The pictures, scenes and sounds are packaged when the program links.
   file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${_source_assets}/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_shell} ${_page} ${_assets})
+  # Offline and installable: the manifest, its icons and the service worker beside the page,
+  # written after every link (scripts/web/build.sh builds this target).
+  find_program(_clinic_node node REQUIRED)
+  add_custom_target(clinic_offline ALL
+    COMMAND ${_clinic_node} ${_clinic_web_dir}/offline.mjs $<TARGET_FILE_DIR:${target}>
+    COMMENT "Writing the service worker and the web app manifest"
+    VERBATIM)
+  add_dependencies(clinic_offline ${target})
   if(TARGET clinic_sounds)
     add_dependencies(${target} clinic_sounds)
   endif()

@@ -5,4 +5,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 bash "$ROOT/scripts/web/deps.sh"
 cmake --preset web >/dev/null
-cmake --build "$ROOT/build/web" --parallel "$JOBS" --target clinic
+cmake --build "$ROOT/build/web" --parallel "$JOBS" --target clinic clinic_offline

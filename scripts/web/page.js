@@ -18,7 +18,8 @@
 // exitStatus, started and firstFrame (milliseconds from navigation start to the program's start,
 // after the download, and to the first frame it drew reaching the screen), output (the program's printed lines), audioState() (the sound's
 // AudioContext state, "suspended" until the first touch or key), exists(path) and
-// readFile(path, "utf8" or "base64") on the program's file system.
+// readFile(path, "utf8" or "base64") on the program's file system, and offline (true once the
+// service worker holds every file, so that the page loads again without a network).
 
 (function () {
   var kDataHome = '/userdata';
@@ -171,6 +172,16 @@
         .catch(function () {});
   }
   window.addEventListener('touchstart', FirstTouch, true);
+
+  // --- offline: the service worker keeps the game's files (scripts/web/sw.js) ---
+  // page.offline becomes true once the worker is active, with every file in its cache.
+  page.offline = false;
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js')
+        .then(function () { return navigator.serviceWorker.ready; })
+        .then(function () { page.offline = true; })
+        .catch(function (e) { console.warn('clinic: no offline copy: ' + e); });
+  }
 
   // --- the run ---
   Module['preRun'] = (Module['preRun'] || []).concat([RestorePreferences, WriteRunFiles]);

@@ -18,6 +18,7 @@ const kTypes = {
   '.json': 'application/json',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Starts serving `folder` on 127.0.0.1; resolves to {url, close()}.
@@ -50,7 +51,12 @@ export async function Serve(folder, port = 0) {
     server.listen(port, '127.0.0.1', resolve);
   });
   const url = `http://127.0.0.1:${server.address().port}`;
-  return { url, close: () => new Promise((resolve) => server.close(resolve)) };
+  // Closing also ends the open keep-alive connections, so that the page sees the server gone.
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { url, close };
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {

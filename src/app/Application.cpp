@@ -328,7 +328,8 @@ int Application::Play(int index) {
             char line[48];
             std::snprintf(line, sizeof line, "%llu %.3f\n",
                           static_cast<unsigned long long>(frame++), seconds * 1000);
-            frameTimes << line;
+            // Flushed, so that a reader (the start-up benchmark) sees each frame as it ends.
+            frameTimes << line << std::flush;
         };
     }
     Platform::RunDesktop(*_world, desktop, run);

@@ -1,5 +1,6 @@
 // The browser build in headless Chromium: the Quenby opening played by a script given through the
-// page, compared with the desktop build playing the same script; a first touch and a mouse click
+// page, compared with the desktop build playing the same script, and played again offline from
+// the service worker's copy; a first touch and a mouse click
 // reaching the stage, the touch also starting the sound; the preference file kept in the
 // browser's storage. Run by scripts/web/test.sh (ctest: web_browser), which builds build/web.
 //
@@ -126,6 +127,32 @@ test('the Quenby opening plays from a script given through the page, as on the d
       fs.rmSync(folder, { recursive: true, force: true });
     }
   });
+});
+
+test('after its first visit the page plays the opening offline', async () => {
+  // A server of its own, stopped once the service worker holds the files.
+  const own = await Serve(kBuild);
+  let stopped = false;
+  try {
+    const game = await OpenGame(browser, own.url, {
+      args: WebArgs('--seconds', '30', '--script', '/opening.txt'),
+      files: { '/opening.txt': kScript },
+    });
+    await game.page.waitForFunction(() => window.clinicPage.offline, null, { timeout: 60000, polling: 50 });
+    await own.close();
+    stopped = true;
+    assert.equal((await game.page.context().request.get(`${own.url}/clinic.html`).catch(() => null)), null,
+                 'the server still answers');
+    await game.page.reload();
+    const trace = await Finish(game);
+    const controlled = await game.page.evaluate(() => Boolean(navigator.serviceWorker.controller));
+    await game.Close();
+    assert.ok(controlled, 'the reloaded page is not served by the worker');
+    AssertMilestones(trace, kOpening, 'offline');
+    assert.deepEqual(Errors(trace), []);
+  } finally {
+    if (!stopped) await own.close();
+  }
 });
 
 // The zoom button's place on the page, from its position in the scene file: canvas units from

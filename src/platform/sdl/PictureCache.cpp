@@ -8,6 +8,10 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#if CLINIC_PICTURE_THREADS
+#include <atomic>
+#include <thread>
+#endif
 
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Asset.h"
@@ -36,6 +40,7 @@ void PictureCache::Clear() {
         for (Raster& r : entry.rasters)
             SDL_DestroyTexture(r.texture);
     _files.clear();
+    _deferred.clear();
 }
 
 void PictureCache::EndFrame() {
@@ -90,6 +95,13 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
         }
     }
     int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / entry.aspect)));
+    if (_deferring) {
+        bool noted = std::any_of(_deferred.begin(), _deferred.end(),
+                                 [&](const Deferred& d) { return d.width == w && d.file == file; });
+        if (!noted)
+            _deferred.push_back({file, w, h});
+        return nullptr;
+    }
     return Rasterise(file, entry, w, h);
 }
 
@@ -134,17 +146,28 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
     return true;
 }
 
-SDL_Texture* PictureCache::Rasterise(const std::string& file, FileEntry& entry, int width,
-                                     int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(entry.bytes.data(), static_cast<int>(entry.bytes.size()));
+SDL_Surface* PictureCache::RasteriseSurface(const std::string& bytes, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 #if SDL_IMAGE_MAJOR_VERSION > 2 || (SDL_IMAGE_MAJOR_VERSION == 2 && SDL_IMAGE_MINOR_VERSION >= 6)
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
 #else
     // Older SDL_image (browser ports) rasterises at the picture's own size only.
+    (void)width;
+    (void)height;
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 0) : nullptr;
 #endif
     if (rw)
         SDL_RWclose(rw);
+    return surface;
+}
+
+SDL_Texture* PictureCache::Rasterise(const std::string& file, FileEntry& entry, int width,
+                                     int height) {
+    return Keep(file, entry, RasteriseSurface(entry.bytes, width, height), width, height);
+}
+
+SDL_Texture* PictureCache::Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface,
+                                int width, int height) {
     ++_rasterCount;
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(_renderer, surface) : nullptr;
     if (surface)
@@ -165,6 +188,65 @@ SDL_Texture* PictureCache::Rasterise(const std::string& file, FileEntry& entry, 
     }
     entry.rasters.push_back({width, height, texture, _clock, _frame});
     return texture;
+}
+
+unsigned PictureCache::WorkerCount() {
+#if CLINIC_PICTURE_THREADS
+    // The machine's cores, leaving one for the rest of the program, at most eight.
+    unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);
+#else
+    return 0;
+#endif
+}
+
+void PictureCache::MakeDeferred() {
+    std::vector<Deferred> jobs;
+    jobs.swap(_deferred);
+    if (jobs.empty())
+        return;
+    // The biggest first, so that the workers finish about together.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Deferred& a, const Deferred& b) {
+        return a.width * a.height > b.width * b.height;
+    });
+    std::vector<SDL_Surface*> surfaces(jobs.size(), nullptr);
+    std::vector<const std::string*> sources(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        sources[i] = &_files[jobs[i].file].bytes;
+    auto work = [&](size_t i) {
+        surfaces[i] = RasteriseSurface(*sources[i], jobs[i].width, jobs[i].height);
+    };
+#if CLINIC_PICTURE_THREADS
+    unsigned workers = std::min<unsigned>(WorkerCount(), static_cast<unsigned>(jobs.size()));
+    if (workers > 1) {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        threads.reserve(workers);
+        for (unsigned t = 0; t < workers; ++t)
+            threads.emplace_back([&] {
+                for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+                    work(i);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    } else {
+        for (size_t i = 0; i < jobs.size(); ++i)
+            work(i);
+    }
+#else
+    for (size_t i = 0; i < jobs.size(); ++i)
+        work(i);
+#endif
+    // Textures belong to the renderer's thread: made here, in the order noted.
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        FileEntry& entry = _files[jobs[i].file];
+        bool made = std::any_of(entry.rasters.begin(), entry.rasters.end(),
+                                [&](const Raster& r) { return r.width == jobs[i].width; });
+        if (made || entry.failed)
+            SDL_FreeSurface(surfaces[i]);  // null-safe
+        else
+            Keep(jobs[i].file, entry, surfaces[i], jobs[i].width, jobs[i].height);
+    }
 }
 
 }  // namespace Platform

@@ -2,6 +2,10 @@
 // Textures of picture files per renderer. An SVG is rasterised at the pixel size it is drawn,
 // with sizes quantised so that a scaling animation reuses a few rasterisations instead of making
 // one every frame; a PNG is decoded once and scaled when drawn.
+//
+// While deferring (a frame being drawn), an SVG raster not made yet is only noted and Get
+// returns nullptr; MakeDeferred then rasterises every noted one at once, on worker threads where
+// the build has them (not in the browser), and the caller draws the frame again.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +13,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace Platform {
@@ -32,6 +37,14 @@ public:
     // The texture to draw the picture at about width x height pixels, or nullptr when its file
     // cannot be read (logged once per file).
     SDL_Texture* Get(const Picture& picture, float width, float height);
+    // Deferring on or off (off: Get rasterises at once, as outside a frame).
+    void SetDeferring(bool on) { _deferring = on; }
+    // Rasters noted while deferring and not made yet.
+    bool HasDeferred() const { return !_deferred.empty(); }
+    // Makes every noted raster (in parallel where there are threads); the next Get finds them.
+    void MakeDeferred();
+    // Worker threads MakeDeferred uses (0: it rasterises on the calling thread).
+    static unsigned WorkerCount();
     // Pixel size rounded up to the size step (at least one step).
     static int Quantise(float pixels);
     // Ends a frame: lets go of rasters not drawn for kKeepFrames frames.
@@ -56,14 +69,25 @@ private:
         float aspect = 1;   // width / height of the SVG's own size
         std::vector<Raster> rasters;
     };
+    struct Deferred {
+        std::string file;
+        int width = 0, height = 0;
+    };
     bool Open(const Picture& picture, FileEntry& entry);
     SDL_Texture* Rasterise(const std::string& file, FileEntry& entry, int width, int height);
+    // The pixels of an SVG at a size (thread-safe: no renderer, no cache state).
+    static SDL_Surface* RasteriseSurface(const std::string& bytes, int width, int height);
+    // Makes a texture of a raster and keeps it; frees the surface.
+    SDL_Texture* Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface, int width,
+                      int height);
 
     SDL_Renderer* _renderer;
     std::unordered_map<std::string, FileEntry> _files;
     uint64_t _clock = 0;
     uint64_t _frame = 0;
     size_t _rasterCount = 0;
+    bool _deferring = false;
+    std::vector<Deferred> _deferred;
 };
 
 }  // namespace Platform

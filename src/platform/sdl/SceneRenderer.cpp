@@ -84,11 +84,20 @@ void SceneRenderer::Draw(World& world) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, Channel(kBackground.r), Channel(kBackground.g),
                            Channel(kBackground.b), 255);
-    SDL_RenderClear(_renderer);
-    for (const auto& root : world.ActiveScene().Roots())
-        DrawObject(*root);
-    for (const auto& root : world.Survivors().Roots())
-        DrawObject(*root);
+    // Pictures not rasterised yet are made together after the walk (on worker threads), and the
+    // frame is drawn again with them.
+    _pictures->SetDeferring(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        SDL_RenderClear(_renderer);
+        for (const auto& root : world.ActiveScene().Roots())
+            DrawObject(*root);
+        for (const auto& root : world.Survivors().Roots())
+            DrawObject(*root);
+        if (!_pictures->HasDeferred())
+            break;
+        _pictures->MakeDeferred();
+    }
+    _pictures->SetDeferring(false);
     _world = nullptr;
 }
 
