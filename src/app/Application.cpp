@@ -15,6 +15,7 @@
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/DesktopBackend.h"
+#include "platform/sdl/RasterFileCache.h"
 #include "state/GameManager.h"
 
 namespace App {
@@ -263,6 +264,13 @@ int Application::Play(int index) {
     window.width = _options.width.value_or(window.width);
     window.height = _options.height.value_or(window.height);
     window.assetRoots = _assets->Roots();
+#if !defined(__EMSCRIPTEN__)
+    // A window's pictures are kept between runs in the user's cache folder (a headless run, as
+    // the tests make them, leaves the user's folders alone; the browser's folders last only as
+    // long as the page).
+    if (!_options.headless)
+        window.rasterCache = Platform::RasterFileCache::UserFolder();
+#endif
     if (!desktop.Init(window)) {
         if (!desktop.NoDisplay().empty()) {
             Report("no display to open a window on (" + desktop.NoDisplay() +

@@ -14,6 +14,7 @@
 #include "platform/sdl/EventTranslator.h"
 #include "platform/sdl/LinkOpener.h"
 #include "platform/sdl/MixerOutput.h"
+#include "platform/sdl/PictureCache.h"
 #include "platform/sdl/SceneRenderer.h"
 
 namespace Platform {
@@ -117,6 +118,7 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
             return false;
         }
         _scene = std::make_unique<SceneRenderer>(_renderer, _font);
+        _scene->Pictures().UseFileCache(options.rasterCache);
         _events->SetPointerFilter([this](InputEventKind kind, Vec2 p) {
             Vec2 size = ScreenSize();
             return _gate.Pointer(kind, {p.x, size.y - p.y}, size);

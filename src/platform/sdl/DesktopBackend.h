@@ -58,6 +58,9 @@ struct DesktopOptions {
     bool sound = true;  // open the sound device (never when headless)
     // Where the bundled font is looked for ("fonts/..."); empty: AssetStore::DefaultRoots().
     std::vector<std::string> assetRoots;
+    // A folder that keeps the window's picture rasters between runs (RasterFileCache); empty:
+    // none, every start rasterises its pictures.
+    std::string rasterCache;
 };
 
 class DesktopBackend {

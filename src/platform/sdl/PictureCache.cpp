@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #if CLINIC_PICTURE_THREADS
@@ -16,6 +17,7 @@
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/RasterFileCache.h"
 
 namespace Platform {
 namespace {
@@ -31,8 +33,16 @@ bool EndsWithSvg(const std::string& file) {
 
 }  // namespace
 
+PictureCache::PictureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+
 PictureCache::~PictureCache() {
     Clear();
+}
+
+void PictureCache::UseFileCache(const std::string& folder) {
+    _fileCache = folder.empty() ? nullptr : std::make_unique<RasterFileCache>(folder);
+    if (_fileCache && _fileCache->Folder().empty())
+        _fileCache.reset();
 }
 
 void PictureCache::Clear() {
@@ -124,6 +134,8 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
             return false;
         }
         entry.aspect = w / h;
+        if (_fileCache)
+            entry.hash = RasterFileCache::Hash(entry.bytes);
         return true;
     }
     SDL_Surface* surface = IMG_Load(file.c_str());
@@ -161,9 +173,37 @@ SDL_Surface* PictureCache::RasteriseSurface(const std::string& bytes, int width,
     return surface;
 }
 
+SDL_Surface* PictureCache::MakeSurface(const FileEntry& entry, int width, int height) const {
+    if (!_fileCache)
+        return RasteriseSurface(entry.bytes, width, height);
+    std::vector<uint32_t> pixels;
+    uint32_t format = 0;
+    if (_fileCache->Load(entry.hash, width, height, pixels, format)) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+        if (surface && SDL_LockSurface(surface) == 0) {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
+                            pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                            static_cast<size_t>(width) * 4);
+            SDL_UnlockSurface(surface);
+            return surface;
+        }
+        if (surface)
+            SDL_FreeSurface(surface);
+    }
+    SDL_Surface* surface = RasteriseSurface(entry.bytes, width, height);
+    if (surface && surface->format->BytesPerPixel == 4 && surface->w == width &&
+        surface->h == height && SDL_LockSurface(surface) == 0) {
+        _fileCache->Store(entry.hash, width, height, surface->format->format,
+                          static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4);
+        SDL_UnlockSurface(surface);
+    }
+    return surface;
+}
+
 SDL_Texture* PictureCache::Rasterise(const std::string& file, FileEntry& entry, int width,
                                      int height) {
-    return Keep(file, entry, RasteriseSurface(entry.bytes, width, height), width, height);
+    return Keep(file, entry, MakeSurface(entry, width, height), width, height);
 }
 
 SDL_Texture* PictureCache::Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface,
@@ -210,11 +250,11 @@ void PictureCache::MakeDeferred() {
         return a.width * a.height > b.width * b.height;
     });
     std::vector<SDL_Surface*> surfaces(jobs.size(), nullptr);
-    std::vector<const std::string*> sources(jobs.size());
+    std::vector<const FileEntry*> sources(jobs.size());
     for (size_t i = 0; i < jobs.size(); ++i)
-        sources[i] = &_files[jobs[i].file].bytes;
+        sources[i] = &_files[jobs[i].file];
     auto work = [&](size_t i) {
-        surfaces[i] = RasteriseSurface(*sources[i], jobs[i].width, jobs[i].height);
+        surfaces[i] = MakeSurface(*sources[i], jobs[i].width, jobs[i].height);
     };
 #if CLINIC_PICTURE_THREADS
     unsigned workers = std::min<unsigned>(WorkerCount(), static_cast<unsigned>(jobs.size()));

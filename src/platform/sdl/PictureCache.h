@@ -8,6 +8,7 @@
 // the build has them (not in the browser), and the caller draws the frame again.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,7 @@ struct SDL_Texture;
 namespace Platform {
 
 class Picture;
+class RasterFileCache;
 
 class PictureCache {
 public:
@@ -29,7 +31,9 @@ public:
     // Frames a raster may go undrawn before it is let go (the pictures of a scene left behind).
     static constexpr uint64_t kKeepFrames = 600;
 
-    explicit PictureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit PictureCache(SDL_Renderer* renderer);
+    // Rasters are also kept in (and read from) this folder between runs; none by default.
+    void UseFileCache(const std::string& folder);
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -66,6 +70,7 @@ private:
         bool svg = false;
         bool failed = false;
         std::string bytes;  // the SVG source, read once
+        uint64_t hash = 0;  // of the bytes, for the file cache
         float aspect = 1;   // width / height of the SVG's own size
         std::vector<Raster> rasters;
     };
@@ -75,7 +80,9 @@ private:
     };
     bool Open(const Picture& picture, FileEntry& entry);
     SDL_Texture* Rasterise(const std::string& file, FileEntry& entry, int width, int height);
-    // The pixels of an SVG at a size (thread-safe: no renderer, no cache state).
+    // The pixels of an SVG at a size, from the file cache or rasterised (and then stored there).
+    // Thread-safe: no renderer, no state of the cache but the file cache's folder.
+    SDL_Surface* MakeSurface(const FileEntry& entry, int width, int height) const;
     static SDL_Surface* RasteriseSurface(const std::string& bytes, int width, int height);
     // Makes a texture of a raster and keeps it; frees the surface.
     SDL_Texture* Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface, int width,
@@ -86,6 +93,7 @@ private:
     uint64_t _clock = 0;
     uint64_t _frame = 0;
     size_t _rasterCount = 0;
+    std::unique_ptr<RasterFileCache> _fileCache;
     bool _deferring = false;
     std::vector<Deferred> _deferred;
 };
