@@ -15,6 +15,7 @@
 #include "platform/sdl/LinkOpener.h"
 #include "platform/sdl/MixerOutput.h"
 #include "platform/sdl/PictureCache.h"
+#include "platform/sdl/RasterFileCache.h"
 #include "platform/sdl/SceneRenderer.h"
 
 namespace Platform {
@@ -91,6 +92,11 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+        if (!options.rasterCache.empty()) {
+            // The first frame's rasters are read on worker threads while the window opens.
+            _rasterFiles = std::make_shared<RasterFileCache>(options.rasterCache);
+            _rasterFiles->Preload(_rasterFiles->StartList(RasterStart()));
+        }
         if (!OpenVideo())
             return false;
     }
@@ -118,7 +124,7 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
             return false;
         }
         _scene = std::make_unique<SceneRenderer>(_renderer, _font);
-        _scene->Pictures().UseFileCache(options.rasterCache);
+        _scene->Pictures().UseFileCache(_rasterFiles, RasterStart());
         _events->SetPointerFilter([this](InputEventKind kind, Vec2 p) {
             Vec2 size = ScreenSize();
             return _gate.Pointer(kind, {p.x, size.y - p.y}, size);
@@ -136,6 +142,11 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     return true;
 }
 
+std::string DesktopBackend::RasterStart() const {
+    return _options.rasterStart + "@" + std::to_string(_options.width) + "x" +
+           std::to_string(_options.height);
+}
+
 void DesktopBackend::Close() {
     if (_open) {
         _world->SetDrawHook(nullptr);
@@ -148,6 +159,7 @@ void DesktopBackend::Close() {
     _sound.reset();
     _offscreen.reset();
     _scene.reset();
+    _rasterFiles.reset();
     if (_renderer)
         SDL_DestroyRenderer(_renderer);
     if (_window)
@@ -223,6 +235,8 @@ void DesktopBackend::ToggleFullscreen() {
 
 void DesktopBackend::Update(double dt) {
     _gate.Update(dt);
+    if (_sound)
+        _sound->Update();
 }
 
 void DesktopBackend::Draw() {

@@ -46,6 +46,7 @@ class SceneRenderer;
 class EventTranslator;
 class MixerOutput;
 class SimulatedAdNetwork;
+class RasterFileCache;
 
 struct DesktopOptions {
     bool headless = false;
@@ -59,8 +60,10 @@ struct DesktopOptions {
     // Where the bundled font is looked for ("fonts/..."); empty: AssetStore::DefaultRoots().
     std::vector<std::string> assetRoots;
     // A folder that keeps the window's picture rasters between runs (RasterFileCache); empty:
-    // none, every start rasterises its pictures.
+    // none, every start rasterises its pictures. The rasters the last start of the same name
+    // (`rasterStart`, with the window's size) drew first are read while the window opens.
     std::string rasterCache;
+    std::string rasterStart;
 };
 
 class DesktopBackend {
@@ -141,6 +144,8 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
+    std::shared_ptr<RasterFileCache> _rasterFiles;
+    std::string RasterStart() const;  // the start's name in the raster cache
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
     std::string _font;

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/Log.h"
 
@@ -33,6 +34,10 @@ std::unique_ptr<MixerOutput> MixerOutput::Open() {
 }
 
 MixerOutput::~MixerOutput() {
+    for (auto& [file, decoding] : _decoding)
+        if (Mix_Chunk* chunk = decoding.get())
+            Mix_FreeChunk(chunk);
+    _decoding.clear();
     Mix_HaltChannel(-1);
     for (auto& [file, chunk] : _chunks)
         if (chunk)
@@ -50,6 +55,59 @@ Mix_Chunk* MixerOutput::Chunk(const AudioClip& clip) {
         Log::Error("cannot load the sound " + clip.key + " (" + clip.file + "): " + Mix_GetError());
     _chunks.emplace(clip.file, chunk);
     return chunk;
+}
+
+bool MixerOutput::Ready(const AudioClip& clip, Mix_Chunk*& chunk) {
+    if (_chunks.count(clip.file) || _decoding.count(clip.file) == 0) {
+#if CLINIC_THREADS
+        const std::string& f = clip.file;
+        bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
+        if (ogg && !_chunks.count(f)) {
+            _decoding.emplace(
+                f, std::async(std::launch::async, [f] { return Mix_LoadWAV(f.c_str()); }));
+            return false;
+        }
+#endif
+        chunk = Chunk(clip);
+        return true;
+    }
+    auto it = _decoding.find(clip.file);
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    chunk = it->second.get();
+    _decoding.erase(it);
+    if (!chunk)
+        Log::Error("cannot load the sound " + clip.key + " (" + clip.file + "): " + Mix_GetError());
+    _chunks.emplace(clip.file, chunk);
+    return true;
+}
+
+void MixerOutput::Update() {
+    for (auto it = _waiting.begin(); it != _waiting.end();) {
+        Mix_Chunk* chunk = nullptr;
+        if (!Ready(it->second.clip, chunk)) {
+            ++it;
+            continue;
+        }
+        int channel = it->first;
+        Waiting w = std::move(it->second);
+        it = _waiting.erase(it);
+        if (chunk)
+            Start(VoiceOf(channel), chunk, w.loop, VolumeOf(channel), w.clip);
+    }
+}
+
+void MixerOutput::Finish() {
+    for (auto& [file, decoding] : _decoding)
+        decoding.wait();
+    Update();
+}
+
+void MixerOutput::Start(int voice, Mix_Chunk* chunk, bool loop, float volume,
+                        const AudioClip& clip) {
+    Mix_Volume(voice, MixerVolume(volume));
+    if (Mix_PlayChannel(voice, chunk, loop ? -1 : 0) < 0)
+        Log::Warning("cannot play the sound " + clip.key + ": " + Mix_GetError());
 }
 
 int MixerOutput::VoiceOf(int channel) {
@@ -86,18 +144,20 @@ void MixerOutput::Play(int channel, const AudioClip& clip, bool loop, float volu
     _volumes[channel] = volume;
     int voice = VoiceOf(channel);
     Mix_HaltChannel(voice);
-    Mix_Chunk* chunk = Chunk(clip);
-    if (!chunk)
+    _waiting.erase(channel);
+    Mix_Chunk* chunk = nullptr;
+    if (!Ready(clip, chunk)) {
+        _waiting[channel] = {clip, loop};
         return;
-    Mix_Volume(voice, MixerVolume(volume));
-    if (Mix_PlayChannel(voice, chunk, loop ? -1 : 0) < 0)
-        Log::Warning("cannot play the sound " + clip.key + ": " + Mix_GetError());
+    }
+    if (chunk)
+        Start(voice, chunk, loop, volume, clip);
 }
 
 void MixerOutput::PlayOnce(int channel, const AudioClip& clip, float volume) {
-    Mix_Chunk* chunk = Chunk(clip);
-    if (!chunk)
-        return;
+    Mix_Chunk* chunk = nullptr;
+    if (!Ready(clip, chunk) || !chunk)
+        return;  // a one-shot late is a one-shot missed
     int pool = FreeOneShotChannel();
     _oneShots[static_cast<size_t>(pool)] = {channel, volume, ++_clock};
     Mix_Volume(pool, MixerVolume(VolumeOf(channel) * volume));
@@ -106,6 +166,7 @@ void MixerOutput::PlayOnce(int channel, const AudioClip& clip, float volume) {
 }
 
 void MixerOutput::Stop(int channel) {
+    _waiting.erase(channel);
     auto it = _voices.find(channel);
     if (it != _voices.end())
         Mix_HaltChannel(it->second);

@@ -3,7 +3,12 @@
 // voice (looped or single); one-shots play on the free channels of a shared pool so that they
 // overlap (the oldest gives way when all are busy). Volumes are per playback channel; a sound
 // file is loaded once.
+//
+// Ogg Vorbis files (the music) are decoded on a worker thread where the build has threads: a
+// channel asked to play one before it is ready starts it once it is (Update, each frame), so that
+// a 40 second loop's decoding does not hold up the frame that asks for it.
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +39,10 @@ public:
 
     // The number of files loaded (each at most once).
     size_t LoadedCount() const { return _chunks.size(); }
+    // Starts the plays that waited for their file's decoding, once it is done.
+    void Update();
+    // Waits for every decoding under way (and starts the plays that waited for it).
+    void Finish();
 
 private:
     MixerOutput() = default;
@@ -42,9 +51,19 @@ private:
     int FreeOneShotChannel();
     float VolumeOf(int channel) const;
 
+    // The file's chunk, or a decoding of it begun; false when it is being decoded.
+    bool Ready(const AudioClip& clip, Mix_Chunk*& chunk);
+    void Start(int voice, Mix_Chunk* chunk, bool loop, float volume, const AudioClip& clip);
+
     std::map<std::string, Mix_Chunk*> _chunks;  // nullptr: could not load
-    std::map<int, int> _voices;                 // playback channel -> mixer channel
-    std::map<int, float> _volumes;              // playback channel -> volume
+    std::map<std::string, std::future<Mix_Chunk*>> _decoding;
+    struct Waiting {
+        AudioClip clip;
+        bool loop = false;
+    };
+    std::map<int, Waiting> _waiting;  // playback channel -> the play that waits for its file
+    std::map<int, int> _voices;       // playback channel -> mixer channel
+    std::map<int, float> _volumes;    // playback channel -> volume
     struct OneShot {
         int owner = 0;  // playback channel
         float scale = 1;

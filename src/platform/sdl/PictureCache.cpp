@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#if CLINIC_PICTURE_THREADS
+#if CLINIC_THREADS
 #include <atomic>
 #include <thread>
 #endif
@@ -39,10 +39,10 @@ PictureCache::~PictureCache() {
     Clear();
 }
 
-void PictureCache::UseFileCache(const std::string& folder) {
-    _fileCache = folder.empty() ? nullptr : std::make_unique<RasterFileCache>(folder);
-    if (_fileCache && _fileCache->Folder().empty())
-        _fileCache.reset();
+void PictureCache::UseFileCache(std::shared_ptr<RasterFileCache> cache, std::string start) {
+    _fileCache = cache && !cache->Folder().empty() ? std::move(cache) : nullptr;
+    _start = std::move(start);
+    _startList.clear();
 }
 
 void PictureCache::Clear() {
@@ -55,6 +55,12 @@ void PictureCache::Clear() {
 
 void PictureCache::EndFrame() {
     ++_frame;
+    if (_frame <= kStartFrames && _fileCache && !_start.empty()) {
+        std::vector<RasterFileCache::Key> keys;
+        for (const auto& [hash, size] : _startList)
+            keys.push_back({hash, size.first, size.second});
+        _fileCache->WriteStartList(_start, keys);
+    }
     if (_frame % 60 != 0)
         return;
     for (auto& [file, entry] : _files) {
@@ -178,7 +184,8 @@ SDL_Surface* PictureCache::MakeSurface(const FileEntry& entry, int width, int he
         return RasteriseSurface(entry.bytes, width, height);
     std::vector<uint32_t> pixels;
     uint32_t format = 0;
-    if (_fileCache->Load(entry.hash, width, height, pixels, format)) {
+    if (_fileCache->TakePreloaded({entry.hash, width, height}, pixels, format) ||
+        _fileCache->Load(entry.hash, width, height, pixels, format)) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
         if (surface && SDL_LockSurface(surface) == 0) {
             for (int y = 0; y < height; ++y)
@@ -209,6 +216,8 @@ SDL_Texture* PictureCache::Rasterise(const std::string& file, FileEntry& entry, 
 SDL_Texture* PictureCache::Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface,
                                 int width, int height) {
     ++_rasterCount;
+    if (_fileCache && _frame < kStartFrames && surface)
+        _startList.push_back({entry.hash, {width, height}});
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(_renderer, surface) : nullptr;
     if (surface)
         SDL_FreeSurface(surface);
@@ -231,7 +240,7 @@ SDL_Texture* PictureCache::Keep(const std::string& file, FileEntry& entry, SDL_S
 }
 
 unsigned PictureCache::WorkerCount() {
-#if CLINIC_PICTURE_THREADS
+#if CLINIC_THREADS
     // The machine's cores, leaving one for the rest of the program, at most eight.
     unsigned cores = std::thread::hardware_concurrency();
     return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);
@@ -256,7 +265,7 @@ void PictureCache::MakeDeferred() {
     auto work = [&](size_t i) {
         surfaces[i] = MakeSurface(*sources[i], jobs[i].width, jobs[i].height);
     };
-#if CLINIC_PICTURE_THREADS
+#if CLINIC_THREADS
     unsigned workers = std::min<unsigned>(WorkerCount(), static_cast<unsigned>(jobs.size()));
     if (workers > 1) {
         std::atomic<size_t> next{0};

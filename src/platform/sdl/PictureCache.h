@@ -32,8 +32,12 @@ public:
     static constexpr uint64_t kKeepFrames = 600;
 
     explicit PictureCache(SDL_Renderer* renderer);
-    // Rasters are also kept in (and read from) this folder between runs; none by default.
-    void UseFileCache(const std::string& folder);
+    // Rasters are also kept in (and read from) this file cache between runs; none by default.
+    // `start` names this start (scene and screen size): the rasters its first frames make are
+    // listed in the cache for the next start of the same name to preload.
+    void UseFileCache(std::shared_ptr<RasterFileCache> cache, std::string start);
+    // Frames whose rasters make a start's list (written after each of them).
+    static constexpr uint64_t kStartFrames = 3;
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -93,7 +97,9 @@ private:
     uint64_t _clock = 0;
     uint64_t _frame = 0;
     size_t _rasterCount = 0;
-    std::unique_ptr<RasterFileCache> _fileCache;
+    std::shared_ptr<RasterFileCache> _fileCache;
+    std::string _start;
+    std::vector<std::pair<uint64_t, std::pair<int, int>>> _startList;  // hash, size
     bool _deferring = false;
     std::vector<Deferred> _deferred;
 };

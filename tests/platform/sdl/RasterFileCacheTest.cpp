@@ -51,7 +51,8 @@ Drawn DrawWith(const std::string& folder, const std::shared_ptr<Picture>& pictur
     {
         t.world.GetScreen() = {64, 64, 96};
         SceneRenderer scene(renderer, "");
-        scene.Pictures().UseFileCache(folder);
+        if (!folder.empty())
+            scene.Pictures().UseFileCache(std::make_shared<RasterFileCache>(folder), "");
         Image& image = t.Make("Picture").AddComponent<Image>();
         image.picture = picture;
         image.size = {1400, 1400};  // the whole screen

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "SdlTestSupport.h"
+#include "platform/assets/AssetStore.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/MixerOutput.h"
 
@@ -82,6 +83,31 @@ TEST(SdlSound, VoicesPerChannelOneShotsOverlapAndVolumesFollowTheChannel) {
     out->PlayOnce(3, missing, 1);
     out->Play(3, missing, true, 1);
     EXPECT_EQ(log.Count("/nonexistent.wav"), 1u);
+}
+
+// The music (Ogg Vorbis) is decoded aside: the channel starts it once it is ready, at the volume
+// it has by then, and a channel stopped meanwhile stays silent.
+TEST(SdlSound, OggMusicIsDecodedAsideAndStartsOnceReady) {
+    SdlTesting::UseDummyDrivers();
+    AssetStore assets(AssetStore::DefaultRoots());
+    AudioClip music;
+    music.key = "MusicQuenby";
+    music.file = assets.Resolve("sounds/MusicQuenby.ogg");
+    ASSERT_FALSE(music.file.empty()) << "the synthesised music is built with the program";
+    auto out = MixerOutput::Open();
+    ASSERT_NE(out, nullptr);
+    const int voice1 = MixerOutput::kOneShotChannels, voice2 = voice1 + 1;
+    out->Play(1, music, true, 1);
+    out->Play(2, music, true, 1);
+    out->Stop(2);
+    out->SetVolume(1, 0.5f);
+    out->Finish();
+    EXPECT_EQ(out->LoadedCount(), 1u);
+    EXPECT_TRUE(Mix_Playing(voice1));
+    EXPECT_EQ(Mix_Volume(voice1, -1), 64);
+    EXPECT_FALSE(Mix_Playing(voice2)) << "stopped before it was ready";
+    out->Play(2, music, false, 1);
+    EXPECT_TRUE(Mix_Playing(voice2)) << "decoded once, then at once";
 }
 
 }  // namespace
