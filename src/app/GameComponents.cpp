@@ -6,6 +6,12 @@
 #include "app/DemoPanel.h"
 #include "app/Glider.h"
 #include "audio/AudioManager.h"
+#include "quenby/minigames/CheckVisualAcuity/CheckVisualAcuityManager.h"
+#include "quenby/minigames/CheckVisualAcuity/EyeGlass.h"
+#include "quenby/minigames/ColorNumbers/ColorNumbersManager.h"
+#include "quenby/minigames/ColorTest/ColorTestManager.h"
+#include "quenby/minigames/ColorTest/QuestionData.h"
+#include "quenby/minigames/ColorTest/SpriteArray.h"
 #include "quenby/stage/InjuriesManager.h"
 #include "quenby/stage/MainStageManager.h"
 #include "quenby/tools/EyeDrops.h"
@@ -13,6 +19,7 @@
 #include "quenby/tools/Syringe.h"
 #include "quenby/tools/Towel.h"
 #include "quenby/tools/TweezersWithCottonWool.h"
+#include "quenby/tools/VisualAcuityTester.h"
 #include "stage/ItemDrag.h"
 #include "state/GameManager.h"
 #include "tavrel/MainStageManager.h"
@@ -40,6 +47,14 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::MainStage::Item::Towel>();
     r.Add<Quenby::MainStage::Item::TweezersWithCottonWool>();
     r.Add<Quenby::MainStage::Item::Syringe>();
+    r.Add<Quenby::MainStage::Item::VisualAcuityTester>();
+    // Quenby mini-games: the two quizzes and the sight test
+    r.Add<Quenby::Popups::MiniGames::ColorTest::SpriteArray>();
+    r.Add<Quenby::Popups::MiniGames::ColorTest::QuestionData>();
+    r.Add<Quenby::Popups::MiniGames::ColorTest::ColorTestManager>();
+    r.Add<Quenby::Popups::MiniGames::ColorNumbers::ColorNumbersManager>();
+    r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::CheckVisualAcuityManager>();
+    r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::EyeGlass>();
     r.Add<Tavrel::MainStage::MainStageManager>("Tavrel.MainStageManager");
 }
 
