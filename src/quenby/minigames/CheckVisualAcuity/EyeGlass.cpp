@@ -14,8 +14,15 @@ constexpr std::string_view OnTargetState = "ItemOnTarget";
 }
 
 void EyeGlass::BeforeFirstFrame() {
-    _checkVisualAcuityManager = GetWorld().FindFirst<CheckVisualAcuityManager>(true);
+    Manager();
     _animator = GetComponent<Platform::AnimationController>();
+}
+
+CheckVisualAcuityManager* EyeGlass::Manager() {
+    // Looked up again while there is none: a sight test added after the glass is found too.
+    if (!_checkVisualAcuityManager)
+        _checkVisualAcuityManager = GetWorld().FindFirst<CheckVisualAcuityManager>(true);
+    return _checkVisualAcuityManager.Get();
 }
 
 int EyeGlass::Index() const {
@@ -23,7 +30,7 @@ int EyeGlass::Index() const {
 }
 
 void EyeGlass::ContactBegins(SceneObject& other) {
-    CheckVisualAcuityManager* manager = _checkVisualAcuityManager.Get();
+    CheckVisualAcuityManager* manager = Manager();
     if (&other != eyeToPlaceGlass.Get() || !manager || manager->IsComplete())
         return;
     Object().SetPosition(other.Position());
@@ -47,7 +54,7 @@ Routine EyeGlass::CheckWhenOnTarget() {
 }
 
 void EyeGlass::CheckTheItem() {
-    CheckVisualAcuityManager* manager = _checkVisualAcuityManager.Get();
+    CheckVisualAcuityManager* manager = Manager();
     if (!manager)
         return;
     StartRoutine(manager->EnableEyeGlassesMovements(CheckVisualAcuityManager::GlassesBackDelay),

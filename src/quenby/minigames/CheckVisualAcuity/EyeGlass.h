@@ -42,6 +42,8 @@ protected:
     void ContactBegins(Platform::SceneObject& other) override;
 
 private:
+    // The scene's sight test (the first one found), or nullptr.
+    CheckVisualAcuityManager* Manager();
     // Waits until "ItemOnTarget" has played to its end, then judges.
     Platform::Routine CheckWhenOnTarget();
 };
