@@ -39,7 +39,7 @@ struct AcuityScene : Testing::ToolScene {
     std::vector<std::shared_ptr<const Platform::Picture>> boards;
     Platform::LogCapture log;
 
-    AcuityScene() {
+    explicit AcuityScene(int boardPictures = 4) {
         using namespace Platform;
         audio->miniGameCorrectSound = Clip("MiniGameCorrect");
         audio->miniGameWrongSound = Clip("MiniGameWrong");
@@ -67,7 +67,7 @@ struct AcuityScene : Testing::ToolScene {
             glass.eyeToPlaceGlass = eyes;
             glasses.push_back(&glass);
         }
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < boardPictures; ++i)
             boards.push_back(std::make_shared<Picture>());
         tester = &MakeTool<VisualAcuityTester>(0, {}, [&](VisualAcuityTester& tool) {
             Controller(tool.Object().Child(0))->controller =
@@ -190,6 +190,18 @@ TEST(CheckVisualAcuity, ContactsWithAnythingButItsOwnEyesAreIgnored) {
     s.AfterJudgement();
     EXPECT_TRUE(s.AnyDragEnabled());
     EXPECT_EQ(s.Events({"once:", "anim:ItemOnTarget"}), std::vector<std::string>{});
+}
+
+TEST(CheckVisualAcuity, TooFewBoardPicturesAreReportedAndNoneIsReadPastTheList) {
+    AcuityScene s(2);
+    std::vector<std::string> problems;
+    s.game->CheckLayout(problems);
+    EXPECT_EQ(problems, std::vector<std::string>{"boardSprites has 2 pictures, 4 are needed"});
+    s.PutOn(2);  // two places away: no such board
+    EXPECT_EQ(s.board->picture, nullptr);
+    EXPECT_TRUE(s.log.Contains(Platform::LogLevel::Warning, "no board picture 2"));
+    s.AfterJudgement();
+    EXPECT_EQ(s.Events({"once:"}), std::vector<std::string>{"once:MiniGameWrong"}) << "played on";
 }
 
 }  // namespace
