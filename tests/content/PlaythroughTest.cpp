@@ -426,8 +426,9 @@ TEST_P(QuenbyPhases4to6, TheColourTestCelebratesFirstAndClosesThreeSecondsLater)
     ASSERT_TRUE(celebration && close);
     EXPECT_NEAR(TimeOf(close), TimeOf(celebration) + 3, kFrame * 1.5);
     EXPECT_EQ(TimeOf(First(R(), "param", kColorTest, "value", 0)), TimeOf(close));
+    // Seed 1's plates make the presses in turn meet wrong answers too.
     if (GetParam() == 1) {
-        EXPECT_GE(Count(sounds, "MiniGameWrong"), 1u) << "the presses in turn meet wrong answers";
+        EXPECT_GE(Count(sounds, "MiniGameWrong"), 1u);
     }
 }
 
@@ -447,9 +448,6 @@ TEST_P(QuenbyPhases4to6, TheColourNumbersCloseFirstAndCountThreeSecondsLater) {
          }))
         badge = e;  // the last badge popup
     EXPECT_NEAR(TimeOf(badge), TimeOf(celebration) + 3, kFrame * 1.5);
-    if (GetParam() == 1) {
-        EXPECT_GE(Count(sounds, "MiniGameWrong"), 1u);
-    }
 }
 
 TEST_P(QuenbyPhases4to6, TheSightTestMarksAWrongGlassAndEndsWithTheTesterDone) {
