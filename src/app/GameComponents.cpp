@@ -10,6 +10,12 @@
 #include "quenby/minigames/BonePuzzle/BonePart.h"
 #include "quenby/minigames/BonePuzzle/BonesPuzzleGameManager.h"
 #include "quenby/minigames/EyeCalibration/EyeCalibrationManager.h"
+#include "quenby/minigames/CheckVisualAcuity/CheckVisualAcuityManager.h"
+#include "quenby/minigames/CheckVisualAcuity/EyeGlass.h"
+#include "quenby/minigames/ColorNumbers/ColorNumbersManager.h"
+#include "quenby/minigames/ColorTest/ColorTestManager.h"
+#include "quenby/minigames/ColorTest/QuestionData.h"
+#include "quenby/minigames/ColorTest/SpriteArray.h"
 #include "quenby/stage/InjuriesManager.h"
 #include "quenby/stage/MainStageManager.h"
 #include "quenby/tools/Calibrator.h"
@@ -19,6 +25,7 @@
 #include "quenby/tools/Syringe.h"
 #include "quenby/tools/Towel.h"
 #include "quenby/tools/TweezersWithCottonWool.h"
+#include "quenby/tools/VisualAcuityTester.h"
 #include "stage/ItemDrag.h"
 #include "state/GameManager.h"
 #include "tavrel/MainStageManager.h"
@@ -53,6 +60,14 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::Popups::MiniGames::BonePuzzle::BonePart>();
     r.Add<Quenby::Popups::MiniGames::BonePuzzle::BonesPuzzleGameManager>();
     r.Add<Quenby::Popups::MiniGames::EyeCalibration::EyeCalibrationManager>();
+    r.Add<Quenby::MainStage::Item::VisualAcuityTester>();
+    // Quenby mini-games: the two quizzes and the sight test
+    r.Add<Quenby::Popups::MiniGames::ColorTest::SpriteArray>();
+    r.Add<Quenby::Popups::MiniGames::ColorTest::QuestionData>();
+    r.Add<Quenby::Popups::MiniGames::ColorTest::ColorTestManager>();
+    r.Add<Quenby::Popups::MiniGames::ColorNumbers::ColorNumbersManager>();
+    r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::CheckVisualAcuityManager>();
+    r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::EyeGlass>();
     r.Add<Tavrel::MainStage::MainStageManager>("Tavrel.MainStageManager");
 }
 

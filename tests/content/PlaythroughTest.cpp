@@ -81,13 +81,14 @@ ProgramRun Play(const std::string& name, const std::string& args) {
 
 // The run lasts as long as the script, or `seconds` when given.
 ProgramRun PlayScript(const std::string& scene, const std::string& script,
-                      std::optional<double> seconds = std::nullopt) {
-    std::string args = "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight) + " --scene " + scene + " --script '" +
-                       std::string(CLINIC_CONTENT_DIR) + "/" + script + "' --trace trace.jsonl";
+                      std::optional<double> seconds = std::nullopt, int seed = 1) {
+    std::string args = "--headless --seed " + std::to_string(seed) + " --size " +
+                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --scene " +
+                       scene + " --script '" + std::string(CLINIC_CONTENT_DIR) + "/" + script +
+                       "' --trace trace.jsonl";
     if (seconds)
         args += " --seconds " + std::to_string(*seconds);
-    return Play(script, args);
+    return Play(seed == 1 ? script : script + "-seed" + std::to_string(seed), args);
 }
 
 // --- reading the trace ---------------------------------------------------------------------
@@ -169,7 +170,7 @@ const std::string kContinue = kBadges + "/Frame/ContinueButton";
 // Each time the badges popup opens, its continue control appears together with the medal's
 // sound, 2 s after the popup opened, and goes when the popup closes; the popup stays open and the
 // phase stays until a tap after that, and the medal lit is the one of the phase it opened in.
-// `early` names the screenshot taken just before each opening's early tap.
+// `early` names the screenshot taken just before each opening's early tap (none: no early tap).
 void ExpectContinueOnlyOnceTheMedalIsAwarded(const ProgramRun& run, const std::vector<int>& badges,
                                              const std::vector<std::string>& early) {
     Events opened = Select(run, [](const json& e) {
@@ -194,8 +195,10 @@ void ExpectContinueOnlyOnceTheMedalIsAwarded(const ProgramRun& run, const std::v
     for (size_t i = 0; i < badges.size(); ++i) {
         SCOPED_TRACE("badge " + std::to_string(badges[i]));
         const double o = TimeOf(opened[i]), c = TimeOf(closed[i]);
-        const json* tap = First(run, "screenshot", "", "file", early[i]);
-        EXPECT_NEAR(TimeOf(tap) - o, 0.5, 0.05) << "the early tap comes half a second in";
+        if (i < early.size()) {
+            const json* tap = First(run, "screenshot", "", "file", early[i]);
+            EXPECT_NEAR(TimeOf(tap) - o, 0.5, 0.05) << "the early tap comes half a second in";
+        }
 
         const json& on = *shown[2 * i];
         const json& off = *shown[2 * i + 1];
@@ -400,6 +403,162 @@ TEST_F(QuenbyPlaythrough, TheSyringeInjectsEachSpotWhileTheStageIsLockedAndCount
     for (size_t i = 0; i < settings.size(); ++i)
         EXPECT_EQ((*settings[i])["value"], i % 2 == 1);
     EXPECT_NEAR(TimeOf(settings[1]) - TimeOf(settings[0]), 4.3, kFrame * 1.5);
+}
+
+// --- Quenby phases 4 to 6 by pointer only -------------------------------------------------
+
+const std::string kColorTest = "Canvas/Popups/ColorTestPopup";
+const std::string kColorNumbers = "Canvas/Popups/ColorNumbersPopup";
+const std::string kSightTest = "Canvas/Popups/VisualAcuityPopup";
+
+// The answers and the glasses are drawn at random; the script finds them whatever the seed.
+class QuenbyPhases4to6 : public testing::TestWithParam<int> {
+protected:
+    static const ProgramRun& R() {
+        static std::map<int, ProgramRun> runs;
+        auto it = runs.find(GetParam());
+        if (it == runs.end())
+            it = runs.emplace(GetParam(),
+                              PlayScript("Scenes/Quenby/MainStage",
+                                         "QuenbyPhases4to6Playthrough.txt", 150, GetParam()))
+                     .first;
+        return it->second;
+    }
+    // The time the tray took each phase ("Counter").
+    static std::map<int, double> Entered() {
+        std::map<int, double> entered;
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+             }))
+            entered[(*e)["value"].get<int>()] = TimeOf(e);
+        return entered;
+    }
+    // The sounds started (one-shots) between two times, in order.
+    static std::vector<std::string> SoundsBetween(double from, double to) {
+        std::vector<std::string> out;
+        for (const json& e : R().trace)
+            if (e["ev"] == "sound" && e["op"] == "once" && e["t"] >= from && e["t"] < to)
+                out.push_back(e["clip"].get<std::string>());
+        return out;
+    }
+    static const json* Sound(const std::string& clip, double from) {
+        for (const json& e : R().trace)
+            if (e["ev"] == "sound" && e["op"] == "once" && e["clip"] == clip && e["t"] >= from)
+                return &e;
+        return nullptr;
+    }
+    static size_t Count(const std::vector<std::string>& seen, const std::string& item) {
+        return static_cast<size_t>(std::count(seen.begin(), seen.end(), item));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, QuenbyPhases4to6, testing::Values(1, 7));
+
+TEST_P(QuenbyPhases4to6, ReachesTheNextPatientButtonWithoutAWarning) {
+    ASSERT_EQ(R().status, 0) << R().err;
+    for (const json* e :
+         Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
+        ADD_FAILURE() << e->dump();
+    std::map<int, double> entered = Entered();
+    ASSERT_EQ(entered.size(), 7u);
+    const json* shown = First(R(), "active", "Canvas/NextPatientButton", "value", true);
+    EXPECT_NEAR(TimeOf(shown), entered[7] + 0.5, kFrame * 1.5);
+
+    // One operation per mini-game: each phase earns its badge once, and no other badge shines.
+    Events opened = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kBadges && e["name"] == "IsOpen" &&
+               e["value"] == 1;
+    });
+    ASSERT_EQ(opened.size(), 3u);
+    for (int phase = 4; phase <= 6; ++phase) {
+        EXPECT_GT(TimeOf(opened[phase - 4]), entered[phase]) << phase;
+        EXPECT_LT(TimeOf(opened[phase - 4]), entered[phase + 1]) << phase;
+    }
+    EXPECT_EQ(Count(SoundsBetween(0, 1e9), "BadgeEarned"), 3u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(States(Anims(R(), kBadges + "/Frame/Badges/Badge" + std::to_string(i))).size(),
+                  i >= 4 ? 1u : 0u)
+            << i;
+}
+
+// Three badges in a row, each earned by pointer: the control comes late at every opening.
+TEST_P(QuenbyPhases4to6, EachBadgesOpeningShowsTheContinueOnlyWithItsMedal) {
+    ExpectContinueOnlyOnceTheMedalIsAwarded(R(), {4, 5, 6}, {});
+}
+
+TEST_P(QuenbyPhases4to6, TheColourTestCelebratesFirstAndClosesThreeSecondsLater) {
+    std::map<int, double> entered = Entered();
+    std::vector<std::string> sounds = SoundsBetween(entered[4], entered[5]);
+    EXPECT_EQ(Count(sounds, "MiniGameCorrect"), 4u) << Join(sounds);
+    EXPECT_EQ(States(Select(R(),
+                            [](const json& e) {
+                                return e["ev"] == "anim" && e["state"] == "CorrectAnswer" &&
+                                       e["object"].get<std::string>().rfind(kColorTest, 0) == 0;
+                            }))
+                  .size(),
+              4u);
+    const json* celebration = Sound("BigParticle", entered[4]);
+    const json* close = Sound("PopupDepart", entered[4]);
+    ASSERT_TRUE(celebration && close);
+    EXPECT_NEAR(TimeOf(close), TimeOf(celebration) + 3, kFrame * 1.5);
+    EXPECT_EQ(TimeOf(First(R(), "param", kColorTest, "value", 0)), TimeOf(close));
+    // Seed 1's plates make the presses in turn meet wrong answers too.
+    if (GetParam() == 1) {
+        EXPECT_GE(Count(sounds, "MiniGameWrong"), 1u);
+    }
+}
+
+TEST_P(QuenbyPhases4to6, TheColourNumbersCloseFirstAndCountThreeSecondsLater) {
+    std::map<int, double> entered = Entered();
+    std::vector<std::string> sounds = SoundsBetween(entered[6], entered[7]);
+    EXPECT_EQ(Count(sounds, "MiniGameCorrect"), 3u) << Join(sounds);
+    // After the badge popup's own close, in the frame phase 6 began.
+    const json* close = Sound("PopupDepart", entered[6] + kFrame / 2);
+    const json* celebration = Sound("BigParticle", entered[6]);
+    ASSERT_TRUE(celebration && close);
+    EXPECT_EQ(TimeOf(close), TimeOf(celebration)) << "closed in the same frame";
+    EXPECT_LT(close - &R().trace.front(), celebration - &R().trace.front()) << "close first";
+    const json* badge = nullptr;
+    for (const json* e : Select(R(), [](const json& e) {
+             return e["ev"] == "param" && e["object"] == kBadges && e["value"] == 1;
+         }))
+        badge = e;  // the last badge popup
+    EXPECT_NEAR(TimeOf(badge), TimeOf(celebration) + 3, kFrame * 1.5);
+}
+
+TEST_P(QuenbyPhases4to6, TheSightTestMarksAWrongGlassAndEndsWithTheTesterDone) {
+    std::map<int, double> entered = Entered();
+    std::vector<std::string> sounds = SoundsBetween(entered[5], entered[6]);
+    // The tester parks without a sound; the popup opens a second later.
+    const json* working =
+        First(R(), "anim", kTools + "/VisualAcuityTester/Picture", "state", "RendgenActive");
+    const json* open = First(R(), "param", kSightTest, "value", 1);
+    ASSERT_TRUE(working && open);
+    EXPECT_NEAR(TimeOf(open), TimeOf(working) + 1, kFrame * 1.5);
+    EXPECT_EQ(SoundsBetween(TimeOf(working), TimeOf(open)), std::vector<std::string>{});
+
+    // The second glass, tried first, is always wrong: its line, its sound and its state.
+    const json* wrong = First(R(), "log", "", "text", "Wrong item");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(TimeOf(Sound("MiniGameWrong", entered[5])), TimeOf(wrong));
+    const json* shake = First(R(), "anim", kSightTest + "/Frame", "state", "WrongItem");
+    ASSERT_TRUE(shake);
+    EXPECT_EQ((*shake)["layer"], 1);
+    EXPECT_EQ(TimeOf(shake), TimeOf(wrong));
+
+    // The first right glass sounds, the last one only celebrates; "Counter" shows both.
+    EXPECT_EQ(Count(sounds, "MiniGameCorrect"), 1u) << Join(sounds);
+    Events counter = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kSightTest + "/Frame" && e["name"] == "Counter";
+    });
+    ASSERT_EQ(counter.size(), 2u);
+    const json* celebration = Sound("BigParticle", entered[5]);
+    EXPECT_EQ(TimeOf(counter[1]), TimeOf(celebration));
+    const json* closed = First(R(), "param", kSightTest, "value", 0);
+    EXPECT_NEAR(TimeOf(closed), TimeOf(celebration) + 3, kFrame * 1.5);
+    Events done = Anims(R(), kMarks + "VisualAcuityTesterDone");
+    ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"});
+    EXPECT_NEAR(TimeOf(done.front()), TimeOf(closed) + 0.5, kFrame * 1.5);
 }
 
 // --- Quenby phases 2 and 3 by pointer: the X-ray's bone puzzle and the eye calibration -----
@@ -661,15 +820,6 @@ TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
     EXPECT_EQ(lastValue("Canvas/Tray/Pages/Page1"), true);
     EXPECT_EQ(lastValue("Canvas/TopMenu/PreviousButton"), false);
     EXPECT_EQ(lastValue("Canvas/TopMenu/NextButton"), true);
-}
-
-// Two quizzes in a row, each completing its phase: the control comes late at every opening.
-TEST(QuenbyBadges, EachOpeningShowsTheContinueOnlyWithItsMedal) {
-    ProgramRun run = PlayScript("Scenes/Quenby/MainStage", "QuenbyStageBadges.txt", 30);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Warnings(run).empty());
-    ExpectContinueOnlyOnceTheMedalIsAwarded(run, {4, 6}, {"badge4_early.png", "badge6_early.png"});
-    EXPECT_TRUE(First(run, "active", "Canvas/NextPatientButton", "value", true));
 }
 
 TEST(SceneCheck, BothTreatmentScenesAndEveryAssetPassTheCheck) {
