@@ -6,6 +6,12 @@
 #include "app/DemoPanel.h"
 #include "app/Glider.h"
 #include "audio/AudioManager.h"
+#include "menus/CommonMainMenuManager.h"
+#include "menus/IntroManager.h"
+#include "menus/MainMenuManager.h"
+#include "menus/PatientSelectManager.h"
+#include "menus/ScrollSnapController.h"
+#include "menus/SplashScreenManager.h"
 #include "quenby/stage/InjuriesManager.h"
 #include "quenby/stage/MainStageManager.h"
 #include "quenby/tools/EyeDrops.h"
@@ -41,6 +47,13 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::MainStage::Item::TweezersWithCottonWool>();
     r.Add<Quenby::MainStage::Item::Syringe>();
     r.Add<Tavrel::MainStage::MainStageManager>("Tavrel.MainStageManager");
+    // Menus and the patient selections
+    r.Add<IntroManager>();
+    r.Add<Common::MainMenuManager>("Common.MainMenuManager");
+    r.Add<Tavrel::SplashScreenManager>("Tavrel.SplashScreenManager");
+    r.Add<Quenby::MainMenuManager>("Quenby.MainMenuManager");
+    r.Add<Quenby::PatientSelectManager>();
+    r.Add<Quenby::CharacterSelect::ScrollSnapController>();
 }
 
 }  // namespace App
