@@ -37,16 +37,11 @@ void PatientSelectManager::OnCreated() {
 }
 
 void PatientSelectManager::BeforeFirstFrame() {
-    for (size_t i = 0; i < listOfCharacters.size(); ++i) {
-        int number = static_cast<int>(i);
-        // Patients 0 and 1 show no lock in the scene; the stored unlocks lose theirs here.
-        GameManager* state = State(GetWorld());
-        const auto& unlocked = state ? *state->unlockedPatientIndexes : GameManager::IndexList{};
-        if (std::find(unlocked.begin(), unlocked.end(), number) == unlocked.end())
-            continue;
-        if (SceneObject* lock = LockImageOf(number))
-            lock->SetActive(false);
-    }
+    // Patients 0 and 1 show no lock in the scene; the stored unlocks lose theirs here.
+    if (GameManager* state = State(GetWorld()))
+        for (int number : *state->unlockedPatientIndexes)
+            if (SceneObject* lock = LockImageOf(number))
+                lock->SetActive(false);
     auto* button = audioButton ? audioButton->GetComponent<Platform::Button>() : nullptr;
     if (!button)
         return;
@@ -227,6 +222,11 @@ void PatientSelectManager::CheckLayout(std::vector<std::string>& problems) const
     popup(rewardVideoNotAvailablePopup, "rewardVideoNotAvailablePopup");
     if (audioButton && !audioButton->GetComponent<Platform::Button>())
         problems.push_back("audioButton has no Button");
+    // Each component that holds the button toggles the sound on its click: two would undo it.
+    for (const MainMenuManager* menu : GetWorld().FindAll<MainMenuManager>(true))
+        if (audioButton && menu->audioButton.Get() == audioButton.Get())
+            problems.push_back("audioButton is also the MainMenuManager's on \"" +
+                               menu->Object().Path() + "\": one click would toggle twice");
     if (!GetWorld().FindByName(CanvasName, true))
         problems.push_back("the scene has no object named \"Canvas\"");
 }

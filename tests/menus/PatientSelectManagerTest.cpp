@@ -177,6 +177,14 @@ TEST(PatientSelectManager, TheSelectionsAudioButtonTogglesTheSoundOncePerClick) 
     EXPECT_TRUE(s.audio->IsAudioTurnedOff());
     s.Tap(*s.sound);
     EXPECT_FALSE(s.audio->IsAudioTurnedOff());
+
+    std::vector<std::string> problems;
+    s.selection->CheckLayout(problems);
+    EXPECT_TRUE(problems.empty());
+    s.t.world.FindFirst<Quenby::MainMenuManager>()->audioButton = s.sound;
+    s.selection->CheckLayout(problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("toggle twice"), std::string::npos);
 }
 
 }  // namespace
