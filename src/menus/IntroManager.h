@@ -10,14 +10,21 @@
 #include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
+#include "stage/MenuScreens.h"
 
-class IntroManager : public Platform::Component, public Platform::SingleInstance<IntroManager> {
+class IntroManager : public Platform::Component,
+                     public Platform::SingleInstance<IntroManager>,
+                     public Common::MainStage::IntroScreen {
     CLINIC_COMPONENT(IntroManager)
 public:
     // Instance (inherited): the intro of the active scene; none once it is gone.
 
     // A full-screen black cover the advert service shows while the start interstitial is open.
     Platform::Ref<Platform::SceneObject> interstitialBlackBackground;
+
+    Platform::SceneObject* InterstitialBlackBackground() const override {
+        return interstitialBlackBackground.Get();
+    }
 
     static constexpr double AdsLoadingSeconds = 5;
     static constexpr std::string_view GameSelectScene = "Scenes/Common/MainMenu";

@@ -10,8 +10,8 @@
 // object for Tavrel and on its parent for Quenby. Which patients show a lock at first is scene
 // data; before the first frame the locks of the game's unlocked patients are hidden.
 //
-// The selection is the scene's controller (PopupHost): the advert service opens its notice
-// through it, in its one popup slot.
+// The selection is the scene's controller (PopupHost, PatientSelection): the advert service opens
+// its notice through it, in its one popup slot, and hides a lock there after an unlock.
 
 #include <string>
 #include <string_view>
@@ -22,6 +22,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Ui.h"
+#include "stage/MenuScreens.h"
 #include "stage/PopupSlot.h"
 #include "stage/TreatmentStage.h"
 #include "state/Game.h"
@@ -30,7 +31,8 @@ namespace Quenby {
 
 class PatientSelectManager : public Platform::Component,
                              public Platform::SingleInstance<PatientSelectManager>,
-                             public Common::MainStage::PopupHost {
+                             public Common::MainStage::PopupHost,
+                             public Common::MainStage::PatientSelection {
     CLINIC_COMPONENT(PatientSelectManager)
 public:
     using ObjectRef = Platform::Ref<Platform::SceneObject>;
@@ -75,7 +77,7 @@ public:
     // Patients 0 and 1, and those in the selected game's unlock list.
     bool IsPatientFree(int patientIndex) const;
     // The patient's lock picture and animation controller for the selected game, or nullptr.
-    Platform::SceneObject* LockImageOf(int patientIndex) const;
+    Platform::SceneObject* LockImageOf(int patientIndex) const override;
     Platform::AnimationController* AnimatorOf(int patientIndex) const;
 
     Platform::PanelGroup* CurrentlyOpenPopup() const override { return _popups.Current(); }

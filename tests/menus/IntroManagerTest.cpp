@@ -16,8 +16,13 @@ TEST(IntroManager, AsksForTheStartInterstitialAfterFiveSecondsAndTheGameSelectFo
     cover.SetActive(false);
     auto& intro = w.Make("Intro").AddComponent<IntroManager>();
     intro.interstitialBlackBackground = &cover;
+    w.t.Frames(1);
+    // The advert service finds the cover through the scene's controller.
+    auto* screen = Common::MainStage::IntroScreen::Of(w.t.world);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->InterstitialBlackBackground(), &cover);
     std::string start = w.ScenePath();
-    w.t.Seconds(5 - 2 * Testing::kFrame);
+    w.t.Seconds(5 - 3 * Testing::kFrame);
     EXPECT_EQ(w.ScenePath(), start);
     EXPECT_FALSE(cover.ActiveSelf()) << "no interstitial has loaded, so no cover";
     w.t.Frames(4);

@@ -131,6 +131,12 @@ TEST(PatientSelectManager, UnlockedPatientsLoseTheirLocksInTheirOwnGameOnly) {
     Selection tavrel(Game::Tavrel);  // the Quenby unlock is not Tavrel's
     EXPECT_TRUE(tavrel.Locked(3));
     EXPECT_FALSE(tavrel.selection->IsPatientFree(3));
+    // The advert service reaches the locks through the scene's controller, per game.
+    auto* selection = Common::MainStage::PatientSelection::Of(tavrel.t.world);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->LockImageOf(3), tavrel.holders[3]->FindChild("LockImage"));
+    EXPECT_EQ(selection->LockImageOf(1), nullptr);
+    EXPECT_EQ(selection->LockImageOf(7), nullptr);
 }
 
 TEST(PatientSelectManager, APatientNumberOutsideTheListWarnsAndChangesNothing) {
