@@ -7,15 +7,21 @@
 #include "app/DemoPanel.h"
 #include "app/Glider.h"
 #include "audio/AudioManager.h"
+#include "menus/CommonMainMenuManager.h"
+#include "menus/IntroManager.h"
+#include "menus/MainMenuManager.h"
+#include "menus/PatientSelectManager.h"
+#include "menus/ScrollSnapController.h"
+#include "menus/SplashScreenManager.h"
 #include "quenby/minigames/BonePuzzle/BonePart.h"
 #include "quenby/minigames/BonePuzzle/BonesPuzzleGameManager.h"
-#include "quenby/minigames/EyeCalibration/EyeCalibrationManager.h"
 #include "quenby/minigames/CheckVisualAcuity/CheckVisualAcuityManager.h"
 #include "quenby/minigames/CheckVisualAcuity/EyeGlass.h"
 #include "quenby/minigames/ColorNumbers/ColorNumbersManager.h"
 #include "quenby/minigames/ColorTest/ColorTestManager.h"
 #include "quenby/minigames/ColorTest/QuestionData.h"
 #include "quenby/minigames/ColorTest/SpriteArray.h"
+#include "quenby/minigames/EyeCalibration/EyeCalibrationManager.h"
 #include "quenby/stage/InjuriesManager.h"
 #include "quenby/stage/MainStageManager.h"
 #include "quenby/tools/Calibrator.h"
@@ -69,6 +75,13 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::CheckVisualAcuityManager>();
     r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::EyeGlass>();
     r.Add<Tavrel::MainStage::MainStageManager>("Tavrel.MainStageManager");
+    // Menus and the patient selections
+    r.Add<IntroManager>();
+    r.Add<Common::MainMenuManager>("Common.MainMenuManager");
+    r.Add<Tavrel::SplashScreenManager>("Tavrel.SplashScreenManager");
+    r.Add<Quenby::MainMenuManager>("Quenby.MainMenuManager");
+    r.Add<Quenby::PatientSelectManager>();
+    r.Add<Quenby::CharacterSelect::ScrollSnapController>();
 }
 
 }  // namespace App
