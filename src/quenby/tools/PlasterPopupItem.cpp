@@ -23,6 +23,9 @@ void PlasterPopupItem::BeforeFirstFrame() {
 }
 
 void PlasterPopupItem::ThisPlasterPicked() {
+    // A picker made after this plaster's set-up is found now.
+    if (!_plasterDialogManager)
+        _plasterDialogManager = GetWorld().FindFirst<PlasterDialog::PlasterDialogManager>(true);
     if (PlasterDialog::PlasterDialogManager* picker = _plasterDialogManager.Get())
         picker->PlasterPicked(Object());
 }

@@ -40,10 +40,11 @@ struct SewingScene : ToolScene {
         using namespace Platform;
         audio->woundSewedSound = Clip("WoundSewed");
         audio->bigParticleSound = Clip("BigParticle");
+        state->SetSelectedGameToPlay(Common::Game::Quenby);  // the game's own unlock lists
         *state->unlockedPlasterIndexes = unlocked;
         cut = wounds[0].object;
         holder = wounds[0].picture ? &wounds[0].picture->Object() : nullptr;
-        AddController(*holder, {"CutActive"});
+        holder->GetComponent<AnimationController>()->controller = MakeController({"CutActive"});
         t.Make("Open", holder).AddComponent<Image>();
         SceneObject& sewn = t.Make("Sewn", holder);
         sewn.AddComponent<Image>();
