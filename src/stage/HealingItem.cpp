@@ -168,10 +168,8 @@ bool HealingItem::OpenPopupForContact(Platform::PanelGroup* popup) {
         Log::Warning(Where() + "the scene has no popup host, no popup opens");
         return false;
     }
-    if (!popup) {
-        Log::Warning(Where() + "the tool's popup is not set");
-        return false;
-    }
+    if (!popup)
+        return false;  // reported by the tool's layout check
     if (host->CurrentlyOpenPopup())
         return false;
     host->OpenPopup(popup);

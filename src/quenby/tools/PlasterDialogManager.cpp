@@ -93,10 +93,7 @@ void PlasterDialogManager::PatchSewedWoundWithPickedPlaster(
     Common::MainStage::TreatmentStage* stage = Stage();
     if (!stage || stage->StageGame() != SelectedGame())
         return;
-    // The picker may have been closed already as the open popup; a second close would play its
-    // sound again.
-    if (Platform::PanelGroup* own = OwnPopup(); own && own->interactable)
-        stage->ClosePopup(own);
+    CloseShowingPicker(*stage);
     Platform::Component* tool = nullptr;
     Common::MainStage::Item::Base::PlasterTool* plaster = nullptr;
     if (SceneObject* item = plasterItem.Get())
@@ -112,6 +109,19 @@ void PlasterDialogManager::PatchSewedWoundWithPickedPlaster(
     }
     // Run by the picker; it stops if the tool goes.
     StartRoutine(plaster->ApplyPickedPlaster(std::move(plasterSprite)), tool);
+}
+
+void PlasterDialogManager::ClosePicker() {
+    if (Common::MainStage::PopupHost* host = Common::MainStage::PopupHost::Of(GetWorld()))
+        CloseShowingPicker(*host);
+}
+
+void PlasterDialogManager::CloseShowingPicker(Common::MainStage::PopupHost& host) {
+    // Closed already as the open popup: a second close would play its sound again. Shown but no
+    // longer the stage's open popup (an offer or notice was opened over it and closed): only
+    // closing it by name takes it away.
+    if (Platform::PanelGroup* own = OwnPopup(); own && own->interactable)
+        host.ClosePopup(own);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,6 +171,8 @@ bool PlasterDialogManager::InvokeOperation(std::string_view operation,
         WatchAdToUnlockPlaster();
     else if (operation == "UnlockPickedPlaster")
         UnlockPickedPlaster();
+    else if (operation == "ClosePicker")
+        ClosePicker();
     else
         return MiniGame::InvokeOperation(operation, argument);
     return true;

@@ -17,6 +17,10 @@
 #include "platform/core/Ui.h"
 #include "stage/MiniGame.h"
 
+namespace Common::MainStage {
+class PopupHost;
+}
+
 namespace Quenby::Popups::PlasterDialog {
 
 class PlasterDialogManager : public Common::MainStage::MiniGame {
@@ -44,6 +48,9 @@ public:
     // After a rewarded view: the picked plaster loses its lock and the unlock is stored. Without
     // a picked plaster nothing is unlocked.
     void UnlockPickedPlaster();
+    // The picker's close button: closes the picker while it shows, even when the video offer or
+    // the notice opened over it has taken the stage's popup slot meanwhile.
+    void ClosePicker();
 
     Platform::SceneObject* PlastersHolder() const { return _plastersHolder.Get(); }
     Platform::SceneObject* PickedPlaster() const { return _pickedPlaster.Get(); }
@@ -52,7 +59,7 @@ public:
     void PopupOpened() override;
 
     void VisitFields(Platform::FieldVisitor& v) override;
-    // "WatchAdToUnlockPlaster", "UnlockPickedPlaster".
+    // "WatchAdToUnlockPlaster", "UnlockPickedPlaster", "ClosePicker".
     bool InvokeOperation(std::string_view operation,
                          const Platform::ActionArgument& argument) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
@@ -61,6 +68,8 @@ protected:
     void BeforeFirstFrame() override;
 
 private:
+    // Closes the picker on the stage unless it is closed already.
+    void CloseShowingPicker(Common::MainStage::PopupHost& host);
     // The holder of the plasters for the selected game, or nullptr.
     Platform::SceneObject* FindPlastersHolder() const;
     // Hides the lock of every plaster whose number the game's unlock list holds.

@@ -111,6 +111,8 @@ TEST(PlasterTest, ALockedPlasterOpensTheOfferOverThePickerAndAViewUnlocksItForGo
     EXPECT_FALSE(s.IsOpen(s.offer));
     EXPECT_TRUE(s.IsOpen(s.noVideo));
     s.stage->ClosePopup(nullptr);
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), nullptr) << "the slot has forgotten the picker";
+    EXPECT_TRUE(s.IsOpen(s.pickerPopup));
 
     // The reward: the lock goes and the list is stored; the plaster is not applied.
     s.picker->UnlockPickedPlaster();
@@ -122,6 +124,23 @@ TEST(PlasterTest, ALockedPlasterOpensTheOfferOverThePickerAndAViewUnlocksItForGo
     EXPECT_FALSE(s.IsOpen(s.pickerPopup));
     EXPECT_EQ(s.holder->Child(2)->GetComponent<Image>()->picture,
               s.plasters[1]->FindChild("Image")->GetComponent<Image>()->picture);
+}
+
+TEST(PlasterTest, ThePickersCloseButtonClosesItAfterAnOfferWasOpenedOverIt) {
+    LogCapture logs;
+    SewingScene s;
+    Sew(s);
+    TouchCut(s);
+    s.plasters[1]->GetComponent<Button>()->onClick.Invoke();
+    s.stage->ClosePopup(nullptr);  // the offer's close button
+    ASSERT_TRUE(s.IsOpen(s.pickerPopup));
+    const size_t departs = s.Sounds("PopupDepart");
+    s.picker->ClosePicker();
+    EXPECT_FALSE(s.IsOpen(s.pickerPopup));
+    EXPECT_FALSE(s.Group(s.pickerPopup)->blocksInput);
+    s.picker->ClosePicker();
+    EXPECT_EQ(s.Sounds("PopupDepart"), departs + 1) << "a closed picker stays as it is";
+    EXPECT_TRUE(s.plaster->IsInjuryToMaintain(*s.cut));
 }
 
 TEST(PlasterTest, ThePickerShowsTheStoredUnlocks) {
