@@ -606,6 +606,15 @@ TEST_F(QuenbyPlaythrough, TheBadgesPopupShowsBadgeZeroEarnedOverADimmedStage) {
               0.75 * opening.Brightness(-1200, 300, -700, 600));
 }
 
+TEST_F(QuenbyPhase1, ThePlasterPickerShowsSixPlastersTheLastTwoLocked) {
+    Shot shot(R().folder / "plaster_picker.png");
+    ASSERT_TRUE(shot.Ok());
+    // The sunshine padlocks on the two locked cards, none on the free card beside them.
+    EXPECT_GT(shot.Share(60, -185, 130, -105, kSunshine), 0.15);
+    EXPECT_GT(shot.Share(440, -185, 510, -105, kSunshine), 0.15);
+    EXPECT_LT(shot.Share(-320, -185, -250, -105, kSunshine), 0.02);
+}
+
 #endif  // CLINIC_CONTENT_PICTURES
 
 // --- the Tavrel stage and the scene check --------------------------------------------------

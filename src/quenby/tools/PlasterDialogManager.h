@@ -16,6 +16,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Ui.h"
 #include "stage/MiniGame.h"
+#include "stage/PlasterPicker.h"
 
 namespace Common::MainStage {
 class PopupHost;
@@ -23,7 +24,8 @@ class PopupHost;
 
 namespace Quenby::Popups::PlasterDialog {
 
-class PlasterDialogManager : public Common::MainStage::MiniGame {
+class PlasterDialogManager : public Common::MainStage::MiniGame,
+                             public Common::MainStage::PlasterPicker {
     CLINIC_COMPONENT(PlasterDialogManager)
 public:
     // The plaster tool of this stage (its component offers PlasterTool).
@@ -47,7 +49,7 @@ public:
     void WatchAdToUnlockPlaster();
     // After a rewarded view: the picked plaster loses its lock and the unlock is stored. Without
     // a picked plaster nothing is unlocked.
-    void UnlockPickedPlaster();
+    void UnlockPickedPlaster() override;
     // The picker's close button: closes the picker while it shows, even when the video offer or
     // the notice opened over it has taken the stage's popup slot meanwhile.
     void ClosePicker();

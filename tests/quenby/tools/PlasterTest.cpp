@@ -114,8 +114,11 @@ TEST(PlasterTest, ALockedPlasterOpensTheOfferOverThePickerAndAViewUnlocksItForGo
     EXPECT_EQ(s.stage->CurrentlyOpenPopup(), nullptr) << "the slot has forgotten the picker";
     EXPECT_TRUE(s.IsOpen(s.pickerPopup));
 
-    // The reward: the lock goes and the list is stored; the plaster is not applied.
-    s.picker->UnlockPickedPlaster();
+    // The reward, as the advert service hands it to the scene's picker: the lock goes and the
+    // list is stored; the plaster is not applied.
+    auto* picker = s.t.world.FindFirst<Common::MainStage::PlasterPicker>(true);
+    ASSERT_EQ(picker, s.picker);
+    picker->UnlockPickedPlaster();
     EXPECT_FALSE(Lock(s, 1)->ActiveSelf());
     EXPECT_EQ(*s.state->unlockedPlasterIndexes, std::vector<int>{1});
     EXPECT_TRUE(s.t.world.Prefs().HasKey("QuenbyUnlockedPlasterIndexes"));
