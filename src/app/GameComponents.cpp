@@ -22,12 +22,22 @@
 #include "quenby/minigames/ColorTest/QuestionData.h"
 #include "quenby/minigames/ColorTest/SpriteArray.h"
 #include "quenby/minigames/EyeCalibration/EyeCalibrationManager.h"
+#include "quenby/minigames/EyeBacterias/Bacteria.h"
+#include "quenby/minigames/EyeBacterias/EyeBacteriasManager.h"
+#include "quenby/minigames/EyeBacterias/Laser.h"
+#include "quenby/minigames/EyeBacterias/Sprinkle.h"
 #include "quenby/stage/InjuriesManager.h"
 #include "quenby/stage/MainStageManager.h"
 #include "quenby/tools/Calibrator.h"
 #include "quenby/tools/EyeDrops.h"
 #include "quenby/tools/Ice.h"
 #include "quenby/tools/Rendgen.h"
+#include "quenby/tools/MagnifyingGlass.h"
+#include "quenby/tools/Needle.h"
+#include "quenby/tools/NeedleMiniGame.h"
+#include "quenby/tools/Plaster.h"
+#include "quenby/tools/PlasterDialogManager.h"
+#include "quenby/tools/PlasterPopupItem.h"
 #include "quenby/tools/Syringe.h"
 #include "quenby/tools/Towel.h"
 #include "quenby/tools/TweezersWithCottonWool.h"
@@ -74,6 +84,17 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::Popups::MiniGames::ColorNumbers::ColorNumbersManager>();
     r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::CheckVisualAcuityManager>();
     r.Add<Quenby::Popups::MiniGames::CheckVisualAcuity::EyeGlass>();
+    r.Add<Quenby::MainStage::Item::MagnifyingGlass>();
+    r.Add<Quenby::MainStage::Item::Needle::Needle>();
+    r.Add<Quenby::MainStage::Item::Needle::NeedleMiniGame>();
+    r.Add<Quenby::MainStage::Item::Plaster>("Quenby.Plaster");
+    r.Add<Quenby::Popups::PlasterDialog::PlasterDialogManager>();
+    r.Add<Quenby::Popups::PlasterPopupItem>();
+    // The bacteria cleaning
+    r.Add<Quenby::Popups::MiniGames::EyeBacterias::EyeBacteriasManager>();
+    r.Add<Quenby::Popups::MiniGames::EyeBacterias::Bacteria>();
+    r.Add<Quenby::Popups::MiniGames::EyeBacterias::Items::Laser>("EyeBacterias.Laser");
+    r.Add<Quenby::Popups::MiniGames::EyeBacterias::Items::Sprinkle>("EyeBacterias.Sprinkle");
     r.Add<Tavrel::MainStage::MainStageManager>("Tavrel.MainStageManager");
     // Menus and the patient selections
     r.Add<IntroManager>();
