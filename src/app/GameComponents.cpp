@@ -21,7 +21,16 @@
 #include "quenby/tools/TweezersWithCottonWool.h"
 #include "stage/ItemDrag.h"
 #include "state/GameManager.h"
+#include "tavrel/Bandage.h"
+#include "tavrel/Creme.h"
+#include "tavrel/IceBag.h"
+#include "tavrel/Laser.h"
 #include "tavrel/MainStageManager.h"
+#include "tavrel/Needle.h"
+#include "tavrel/Plaster.h"
+#include "tavrel/Rasp.h"
+#include "tavrel/Sprinkle.h"
+#include "tavrel/Tweezers.h"
 
 namespace App {
 
@@ -54,6 +63,15 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Quenby::Popups::MiniGames::BonePuzzle::BonesPuzzleGameManager>();
     r.Add<Quenby::Popups::MiniGames::EyeCalibration::EyeCalibrationManager>();
     r.Add<Tavrel::MainStage::MainStageManager>("Tavrel.MainStageManager");
+    r.Add<Tavrel::Items::Creme>("Tavrel.Creme");
+    r.Add<Tavrel::Items::Sprinkle>("Tavrel.Sprinkle");
+    r.Add<Tavrel::Items::Rasp>("Tavrel.Rasp");
+    r.Add<Tavrel::Items::Laser>("Tavrel.Laser");
+    r.Add<Tavrel::Items::IceBag>("Tavrel.IceBag");
+    r.Add<Tavrel::Items::Bandage>("Tavrel.Bandage");
+    r.Add<Tavrel::Items::Plaster>("Tavrel.Plaster");
+    r.Add<Tavrel::Items::Tweezers>("Tavrel.Tweezers");
+    r.Add<Tavrel::Items::Needle>("Tavrel.Needle");
 }
 
 }  // namespace App
