@@ -340,19 +340,13 @@ void AdsManager::VideoRewarded() {
         return;
     }
     int index = state->selectedPatientIndex;
-    Platform::SceneObject* patient = selection->Patient(index);
-    if (!patient) {
+    if (index < 0 || index >= selection->PatientCount()) {
         Log::Warning("AdsManager: patient " + std::to_string(index) +
                      " is not in the patient selection's list of " +
                      std::to_string(selection->PatientCount()));
         return;
     }
-    Platform::SceneObject* holder = nullptr;
-    if (state->SelectedGameToPlay() == Common::Game::Tavrel)
-        holder = patient;
-    else if (state->SelectedGameToPlay() == Common::Game::Quenby)
-        holder = patient->Parent();
-    if (Platform::SceneObject* lock = holder ? holder->FindChild("LockImage") : nullptr)
+    if (Platform::SceneObject* lock = selection->LockImageOf(index))
         lock->SetActive(false);
     state->NewCharacterUnlocked();
 }

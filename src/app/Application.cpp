@@ -16,6 +16,7 @@
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ui.h"
 
 namespace App {
 namespace {
@@ -221,6 +222,10 @@ int Application::Check() {
                     problems.push_back(entries[i].path + ": " + o.Path() + ": " +
                                        c->ComponentTypeName() + ": " + line);
             }
+            std::vector<std::string> touch;
+            Platform::CheckTouchSize(o, touch);
+            for (const std::string& line : touch)
+                problems.push_back(entries[i].path + ": " + o.Path() + ": " + line);
             return true;
         });
     }

@@ -13,13 +13,14 @@
 #include "platform/core/Animation.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Ui.h"
+#include "stage/PlasterTool.h"
 #include "tavrel/DressingItem.h"
 
 namespace Tavrel::Items {
 
 class Creme;
 
-class Plaster : public DressingItem {
+class Plaster : public DressingItem, public Common::MainStage::Item::Base::PlasterTool {
     CLINIC_COMPONENT(Plaster)
 public:
     // The plaster picker.

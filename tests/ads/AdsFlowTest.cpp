@@ -65,9 +65,16 @@ public:
     Platform::PanelGroup* CurrentlyOpenPopup() const override { return nullptr; }
     Platform::PanelGroup* VideoNotAvailablePopup() const override { return notice.Get(); }
     int PatientCount() const override { return static_cast<int>(patients.size()); }
-    Platform::SceneObject* Patient(int index) const override {
-        return index >= 0 && index < PatientCount() ? patients[static_cast<size_t>(index)].Get()
-                                                    : nullptr;
+    // A Quenby patient's lock is beside it, a Tavrel patient's under it, as in the scenes.
+    Platform::SceneObject* LockImageOf(int index) const override {
+        if (index < 0 || index >= PatientCount() || !patients[static_cast<size_t>(index)])
+            return nullptr;
+        Platform::SceneObject* patient = patients[static_cast<size_t>(index)].Get();
+        Platform::SceneObject* holder =
+            Quenby::GameManager::Instance->SelectedGameToPlay() == Common::Game::Tavrel
+                ? patient
+                : patient->Parent();
+        return holder ? holder->FindChild("LockImage") : nullptr;
     }
 
 protected:
