@@ -120,6 +120,9 @@ void MainStageManager::NewOperationFinished() {
     // The counter carries over between phases; in the third phase, which has no target, it only
     // grows, since nothing reads it but the reset.
     ++_operationsInPhaseFinished;
+    Platform::Log::Info("Tavrel MainStageManager: operation " +
+                        std::to_string(_operationsInPhaseFinished) + " in phase " +
+                        std::to_string(_currentPhase));
     if (AreAllOperationsDoneInPhase())
         _operationsInPhaseFinished = 0;
     // The stage says nothing of the end of a treatment, but a child needs to see it.
