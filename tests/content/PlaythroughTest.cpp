@@ -1000,8 +1000,18 @@ TEST_F(QuenbyPhase1, ThePlasterPickerShowsSixPlastersTheLastTwoLocked) {
 
 // --- the Tavrel stage and the scene check --------------------------------------------------
 
+// The Tavrel stage as the app opens it, with Tavrel selected (its plaster picker is laid out for
+// Tavrel), without adverts.
+ProgramRun PlayTavrel(const std::string& script) {
+    return Play(script,
+                "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                    std::to_string(kHeight) +
+                    " --ads nofill --scene Scenes/Tavrel/MainStage --game Tavrel --script '" +
+                    std::string(CLINIC_CONTENT_DIR) + "/" + script + "' --trace trace.jsonl");
+}
+
 TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
-    ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt");
+    ProgramRun run = PlayTavrel("TavrelStagePhases.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Warnings(run).empty());
     EXPECT_EQ(States(Anims(run, "Canvas/Tray/Pages")),
@@ -1027,12 +1037,7 @@ TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
 class TavrelPlaythrough : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        _run = new ProgramRun(Play(
-            "TavrelStagePlaythrough",
-            "--headless --seed 1 --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                " --ads nofill --scene Scenes/Tavrel/MainStage --game Tavrel --script '" +
-                std::string(CLINIC_CONTENT_DIR) +
-                "/TavrelStagePlaythrough.txt' --trace trace.jsonl"));
+        _run = new ProgramRun(PlayTavrel("TavrelStagePlaythrough.txt"));
     }
     static void TearDownTestSuite() {
         delete _run;
