@@ -49,7 +49,7 @@ public:
     // The picker's choice: the picked picture goes on the cut that opened the picker, which
     // leaves the hand 4.9 s later. Run by the picker; nothing when no cut waits.
     Platform::Routine ApplyPickedPlaster(
-        std::shared_ptr<const Platform::Picture> pickedPlasterImage);
+        std::shared_ptr<const Platform::Picture> pickedPlasterImage) override;
     // Particles and "SmallParticle" for the patched `cut`, which leaves the list and the hand;
     // the finishing routine when no cut is left for the creme or the plaster.
     void RemovePatchedInjury(Platform::SceneObject& cut);
