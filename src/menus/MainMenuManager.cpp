@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Ui.h"
 #include "platform/core/World.h"
+#include "stage/LoadingOverlay.h"
 #include "state/GameManager.h"
 
 namespace Quenby {
@@ -21,15 +22,7 @@ using Platform::WaitSeconds;
 
 namespace {
 
-AnimationController* OverlayAnimator(const SceneObject* overlay) {
-    SceneObject* curtain = ChildOf(overlay, 0);
-    return curtain ? curtain->GetComponent<AnimationController>() : nullptr;
-}
-
-void SetBlocksInput(SceneObject& overlay, bool blocks) {
-    if (auto* group = overlay.GetComponent<PanelGroup>())
-        group->blocksInput = blocks;
-}
+using Common::LoadingOverlay;
 
 // The state service, also before it has published itself (it may come later in the scene).
 GameManager* State(Platform::World& world) {
@@ -60,14 +53,14 @@ Routine MainMenuManager::StartSceneWithLoading() {
     GameManager* state = State(GetWorld());
     if (!overlay || !state || !state->playLoadingDepart)
         co_return;
-    SetBlocksInput(*overlay, true);
-    if (AnimationController* animator = OverlayAnimator(overlay))
+    LoadingOverlay::SetBlocksInput(*overlay, true);
+    if (AnimationController* animator = LoadingOverlay::Curtain(overlay))
         animator->Play("LoadingDeparting", 0, 0);
     co_await WaitSeconds{LoadingDepartureSeconds};
     state = State(GetWorld());
     if (!(state && state->playCharacterUnlockAnimation))
         if (SceneObject* still = loadingHolder.Get())
-            SetBlocksInput(*still, false);
+            LoadingOverlay::SetBlocksInput(*still, false);
 }
 
 void MainMenuManager::GoToPatientSelect() {
@@ -92,15 +85,8 @@ void MainMenuManager::LoadSceneWithLoading(std::string sceneName) {
 }
 
 Routine MainMenuManager::FinishSceneWithLoading(std::string sceneName) {
-    SceneObject* overlay = loadingHolder.Get();
-    if (!overlay)
-        co_return;  // no overlay, no scene change
-    SetBlocksInput(*overlay, true);
-    if (AnimationController* animator = OverlayAnimator(overlay))
-        animator->Play("LoadingArriving", 0, 0);
-    co_await WaitSeconds{LoadingArrivalSeconds};
-    if (!GetWorld().LoadScene(sceneName))
-        Platform::Log::Warning("MainMenuManager: no scene named \"" + sceneName + "\"");
+    return Common::LoadingOverlay::Transition(loadingHolder, std::move(sceneName),
+                                              "MainMenuManager");
 }
 
 void MainMenuManager::GoToHomeMenu() {
@@ -185,7 +171,7 @@ void MainMenuManager::CheckLayout(std::vector<std::string>& problems) const {
     if (loadingHolder) {
         if (!loadingHolder->GetComponent<PanelGroup>())
             problems.push_back("loadingHolder has no PanelGroup");
-        if (!OverlayAnimator(loadingHolder.Get()))
+        if (!LoadingOverlay::Curtain(loadingHolder.Get()))
             problems.push_back("loadingHolder has no child 0 with an AnimationController");
     }
     if (audioButton) {

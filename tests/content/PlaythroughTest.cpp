@@ -897,6 +897,218 @@ TEST_F(QuenbyPhases2And3, TheCalibrationIgnoresAShotWhileTheAimIsStoppedAndSwitc
     EXPECT_NEAR(Toggles(kBadges, 1)[1], TimeOf(done.front()), kFrame / 2);
 }
 
+// --- One Quenby patient from the zoom to the next patient, by pointer alone ----------------
+
+// What each phase's tray page offers, each of those tools counted once, and the quiz the stage
+// opens itself, whose completion is the phase's operation.
+struct TreatmentPhase {
+    std::vector<std::string> tools;
+    std::string quiz;
+    int operations;  // what the stage needs to award the phase's badge
+};
+const TreatmentPhase kTreatment[] = {
+    {{"EyeDrops", "Ice", "Towel", "TweezersWithCottonWool"}, "", 4},
+    {{"Syringe", "Needle", "Plaster", "MagnifyingGlass"}, "", 4},
+    {{"XRay"}, "", 1},
+    {{"Calibrator"}, "", 1},
+    {{}, kColorTest, 1},
+    {{"VisualAcuityTester"}, "", 1},
+    {{}, kColorNumbers, 1},
+};
+
+// The quiz answers and the glasses are drawn at random; the script finds them whatever the seed.
+class QuenbyWholeTreatment : public testing::TestWithParam<int> {
+protected:
+    static const ProgramRun& R() {
+        static std::map<int, ProgramRun> runs;
+        auto it = runs.find(GetParam());
+        if (it == runs.end())
+            it = runs.emplace(GetParam(), PlayScript("Scenes/Quenby/MainStage",
+                                                     "QuenbyWholeTreatment.txt", 260, GetParam()))
+                     .first;
+        return it->second;
+    }
+    // The time the tray took each phase ("Counter"); phase 0 from the start.
+    static std::map<int, double> Entered() {
+        std::map<int, double> entered{{0, 0.0}};
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+             }))
+            entered[(*e)["value"].get<int>()] = TimeOf(e);
+        return entered;
+    }
+    // The times a popup's "IsOpen" took `value`.
+    static std::vector<double> Toggles(const std::string& popup, int value) {
+        std::vector<double> out;
+        for (const json* e : Select(R(), [&](const json& e) {
+                 return e["ev"] == "param" && e["object"] == popup && e["name"] == "IsOpen" &&
+                        e["value"] == value;
+             }))
+            out.push_back(TimeOf(e));
+        return out;
+    }
+    // The phase being played at a time.
+    static int PhaseAt(const std::map<int, double>& entered, double t) {
+        int phase = 0;
+        for (const auto& [p, from] : entered)
+            if (t >= from)
+                phase = p;
+        return phase;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, QuenbyWholeTreatment, testing::Values(1, 7));
+
+TEST_P(QuenbyWholeTreatment, TreatsThePatientByPointerAloneWithoutAWarning) {
+    // Not one key: the script drives the pointer only.
+    std::istringstream script(ReadFile(fs::path(CLINIC_CONTENT_DIR) / "QuenbyWholeTreatment.txt"));
+    for (std::string line; std::getline(script, line);)
+        EXPECT_NE(line.rfind("key", 0), 0u) << line;
+    ASSERT_EQ(R().status, 0) << R().err;
+    ASSERT_FALSE(R().trace.empty());
+    EXPECT_EQ(R().trace.front()["path"], "Scenes/Quenby/MainStage");
+    for (const json* e : Warnings(R()))
+        ADD_FAILURE() << e->dump();
+    EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 8u);
+}
+
+TEST_P(QuenbyWholeTreatment, EveryPhaseInOrderOnItsTrayPageWithItsBadgeAndContinue) {
+    std::map<int, double> entered = Entered();
+    Events counter = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+    });
+    ASSERT_EQ(counter.size(), 7u);
+    for (size_t i = 0; i < counter.size(); ++i)
+        EXPECT_EQ((*counter[i])["value"], static_cast<int>(i) + 1);
+    EXPECT_EQ(
+        States(Anims(R(), kTools)),
+        (std::vector<std::string>{"Page1", "Page2", "Page3", "Page4", "Page5", "Page6", "Page7"}));
+
+    // Each page shows the tools of its phase and no other, once its change has played (0.45 s);
+    // phase 0's page is the one the opening shows.
+    std::vector<std::string> all;
+    for (const TreatmentPhase& phase : kTreatment)
+        all.insert(all.end(), phase.tools.begin(), phase.tools.end());
+    auto shownAt = [&](double t) {
+        std::vector<std::string> shown;
+        for (const std::string& tool : all) {
+            bool active = true;  // every tool starts active in the scene
+            for (const json& e : R().trace)
+                if (TimeOf(&e) <= t && e["ev"] == "active" && e["object"] == kTools + "/" + tool)
+                    active = e["value"].get<bool>();
+            if (active)
+                shown.push_back(tool);
+        }
+        return shown;
+    };
+    for (int p = 0; p <= 7; ++p) {
+        const double at = p == 0 ? entered[1] - kFrame : entered[p] + 0.5;
+        std::vector<std::string> wanted = p < 7 ? kTreatment[p].tools : std::vector<std::string>{};
+        std::vector<std::string> shown = shownAt(at);
+        std::sort(wanted.begin(), wanted.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, wanted) << "phase " << p << ": " << Join(shown);
+    }
+
+    // Seven badges in phase order, each continued only once its medal is there.
+    ExpectContinueOnlyOnceTheMedalIsAwarded(R(), {0, 1, 2, 3, 4, 5, 6}, {});
+}
+
+TEST_P(QuenbyWholeTreatment, EachPhaseCountsExactlyTheOperationsItNeeds) {
+    std::map<int, double> entered = Entered();
+    ASSERT_EQ(entered.size(), 8u);
+    std::vector<double> badges = Toggles(kBadges, 1);
+    ASSERT_EQ(badges.size(), 7u);
+    for (int p = 0; p < 7; ++p) {
+        SCOPED_TRACE("phase " + std::to_string(p));
+        const TreatmentPhase& phase = kTreatment[p];
+        // Each of the phase's tools is marked done once, within the phase; the quiz completes
+        // once: its popup opens and closes once within the phase.
+        std::vector<double> operations;
+        for (const std::string& tool : phase.tools) {
+            Events done = Anims(R(), kMarks + tool + "Done");
+            ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"}) << tool;
+            operations.push_back(TimeOf(done.front()));
+        }
+        if (!phase.quiz.empty()) {
+            std::vector<double> opened = Toggles(phase.quiz, 1), closed = Toggles(phase.quiz, 0);
+            ASSERT_EQ(opened.size(), 1u);
+            ASSERT_EQ(closed.size(), 1u);
+            EXPECT_EQ(PhaseAt(entered, opened[0]), p);
+            operations.push_back(closed[0]);
+        }
+        ASSERT_EQ(static_cast<int>(operations.size()), phase.operations);
+        for (double t : operations)
+            EXPECT_EQ(PhaseAt(entered, t), p);
+
+        // The badge opens once in the phase, with its last operation: a tool's as it is marked,
+        // a quiz's at its close or, for the colour numbers, 3 s after it.
+        const double last = *std::max_element(operations.begin(), operations.end());
+        EXPECT_EQ(PhaseAt(entered, badges[p]), p);
+        if (phase.quiz.empty())
+            EXPECT_NEAR(badges[p], last, kFrame / 2);
+        else
+            EXPECT_NEAR(badges[p], last + (phase.quiz == kColorNumbers ? 3 : 0), kFrame * 1.5);
+    }
+}
+
+TEST_P(QuenbyWholeTreatment, EveryPopupOpensInItsPhaseAndNoneIsLeftOpen) {
+    std::map<int, double> entered = Entered();
+    const std::map<std::string, int> popups = {
+        {"BacteriaPopupLeft", 1}, {"BacteriaPopupRight", 1}, {"SewingPopup", 1},
+        {"PlasterPopup", 1},      {"BonePuzzlePopup", 2},    {"EyeCalibrationPopup", 3},
+        {"ColorTestPopup", 4},    {"VisualAcuityPopup", 5},  {"ColorNumbersPopup", 6},
+    };
+    std::map<std::string, json> last;  // the last "IsOpen" of every popup on the stage
+    for (const json& e : R().trace) {
+        if (e["ev"] == "scene" && e["path"] != "Scenes/Quenby/MainStage")
+            break;
+        if (e["ev"] == "param" && e["name"] == "IsOpen")
+            last[e["object"].get<std::string>()] = e["value"];
+    }
+    EXPECT_EQ(last.size(), popups.size() + 1) << "the mini-games and the badges, no other";
+    for (const auto& [popup, value] : last)
+        EXPECT_EQ(value, 0) << popup << " left open";
+    for (const auto& [name, phase] : popups) {
+        SCOPED_TRACE(name);
+        std::vector<double> opened = Toggles(kPopups + name, 1),
+                            closed = Toggles(kPopups + name, 0);
+        ASSERT_EQ(opened.size(), 1u);
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(PhaseAt(entered, opened[0]), phase);
+        EXPECT_EQ(PhaseAt(entered, closed[0]), phase);
+    }
+}
+
+TEST_P(QuenbyWholeTreatment, TheNextPatientButtonLeadsToThePatientSelection) {
+    std::map<int, double> entered = Entered();
+    const std::string button = "Canvas/NextPatientButton";
+    Events shown = Select(R(), [&](const json& e) {
+        return e["ev"] == "active" && e["object"] == button && e["value"] == true;
+    });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NEAR(TimeOf(shown[0]), entered[7] + 0.5, kFrame * 1.5);
+    EXPECT_GT(TimeOf(shown[0]), Toggles(kBadges, 0).back()) << "after the seventh badge";
+
+    // The tap, two frames after the screenshot before it: the overlay arrives, and 2 s later the
+    // patient selection loads and plays the overlay's departure.
+    const double tap =
+        TimeOf(First(R(), "screenshot", "", "file", "quenby_whole_next_patient.png"));
+    const json* arriving =
+        First(R(), "anim", "Canvas/LoadingHolder/Curtain", "state", "LoadingArriving");
+    ASSERT_TRUE(arriving);
+    EXPECT_GT(TimeOf(arriving), tap);
+    EXPECT_LE(TimeOf(arriving), tap + 3 * kFrame);
+    Events scenes = Select(R(), [](const json& e) { return e["ev"] == "scene"; });
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ((*scenes[1])["path"], "Scenes/Quenby/PatientSelect");
+    EXPECT_NEAR(TimeOf(scenes[1]), TimeOf(arriving) + 2, kFrame * 1.5);
+    const json* departing =
+        First(R(), "anim", "Canvas/LoadingHolder/Curtain", "state", "LoadingDeparting");
+    ASSERT_TRUE(departing);
+    EXPECT_EQ(TimeOf(departing), TimeOf(scenes[1]));
+}
+
 #ifdef CLINIC_CONTENT_PICTURES
 
 // A screenshot read back, sampled in world units (canvas units, origin at the screen centre).
