@@ -1212,8 +1212,18 @@ TEST_F(QuenbyPhase1, ThePlasterPickerShowsSixPlastersTheLastTwoLocked) {
 
 // --- the Tavrel stage and the scene check --------------------------------------------------
 
+// The Tavrel stage as the app opens it, with Tavrel selected (its plaster picker is laid out for
+// Tavrel), without adverts.
+ProgramRun PlayTavrel(const std::string& script) {
+    return Play(script,
+                "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                    std::to_string(kHeight) +
+                    " --ads nofill --scene Scenes/Tavrel/MainStage --game Tavrel --script '" +
+                    std::string(CLINIC_CONTENT_DIR) + "/" + script + "' --trace trace.jsonl");
+}
+
 TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
-    ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt");
+    ProgramRun run = PlayTavrel("TavrelStagePhases.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Warnings(run).empty());
     EXPECT_EQ(States(Anims(run, "Canvas/Tray/Pages")),
@@ -1233,6 +1243,186 @@ TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
     EXPECT_EQ(lastValue("Canvas/Tray/Pages/Page1"), true);
     EXPECT_EQ(lastValue("Canvas/TopMenu/PreviousButton"), false);
     EXPECT_EQ(lastValue("Canvas/TopMenu/NextButton"), true);
+}
+
+// The whole hand by pointer: both chains, every tool, all three phases and the celebration.
+class TavrelPlaythrough : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _run = new ProgramRun(PlayTavrel("TavrelStagePlaythrough.txt"));
+    }
+    static void TearDownTestSuite() {
+        delete _run;
+        _run = nullptr;
+    }
+    const ProgramRun& R() const { return *_run; }
+
+    static bool IsSound(const json& e, const std::string& op, const std::string& clip) {
+        return e["ev"] == "sound" && e["op"] == op && e["clip"] == clip;
+    }
+    // The counted operations, "phase:count" in order.
+    std::vector<std::string> Operations() const {
+        std::vector<std::string> out;
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "log" && e["text"].get<std::string>().rfind(kOperation, 0) == 0;
+             })) {
+            const std::string text = (*e)["text"];
+            const size_t in = text.find(" in phase ");
+            out.push_back(text.substr(in + 10) + ":" +
+                          text.substr(kOperation.size(), in - kOperation.size()));
+        }
+        return out;
+    }
+    std::vector<double> OperationTimes() const {
+        std::vector<double> out;
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "log" && e["text"].get<std::string>().rfind(kOperation, 0) == 0;
+             }))
+            out.push_back(TimeOf(e));
+        return out;
+    }
+    bool OperationAt(double t) const {
+        for (double o : OperationTimes())
+            if (std::abs(o - t) < kFrame * 1.5)
+                return true;
+        return false;
+    }
+    // For every start of `clip` (played `op`) that is followed by a heal ("SmallParticle")
+    // before the next start, the seconds between the two.
+    std::vector<double> SecondsToHeal(const std::string& op, const std::string& clip) const {
+        std::vector<double> out;
+        double start = -1;
+        for (const json& e : R().trace) {
+            if (IsSound(e, op, clip))
+                start = TimeOf(&e);
+            else if (start >= 0 && IsSound(e, "once", "SmallParticle")) {
+                out.push_back(TimeOf(&e) - start);
+                start = -1;
+            }
+        }
+        return out;
+    }
+
+    static inline const std::string kOperation = "Tavrel MainStageManager: operation ";
+
+private:
+    static inline ProgramRun* _run = nullptr;
+};
+
+TEST_F(TavrelPlaythrough, TreatsTheWholeHandWithoutAWarningAndCountsFiveAndFive) {
+    ASSERT_EQ(R().status, 0) << R().err;
+    EXPECT_NE(First(R(), "scene", "", "path", "Scenes/Tavrel/MainStage"), nullptr);
+    for (const json* e : Warnings(R()))
+        ADD_FAILURE() << e->dump();
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"0:1", "0:2", "0:3", "0:4", "0:5", "1:1",
+                                                      "1:2", "1:3", "1:4", "1:5", "2:1"}));
+    // The third phase has no target: the last injury only shows the treated hand.
+    Events treated = Select(R(), [](const json& e) {
+        return e["ev"] == "log" && e["text"] == "Tavrel MainStageManager: the hand is treated";
+    });
+    ASSERT_EQ(treated.size(), 1u);
+    EXPECT_EQ(TimeOf(treated[0]), OperationTimes().back());
+    const json* cheer = First(R(), "sound", "", "clip", "BadgeEarned");
+    ASSERT_NE(cheer, nullptr);
+    EXPECT_EQ((*cheer)["frame"], (*treated[0])["frame"]);
+}
+
+TEST_F(TavrelPlaythrough, TheHeldToolsFadeLinearlyToSeventyThreeHundredthsOfTheirHealingTime) {
+    struct Tool {
+        std::string op, clip;
+        double healingTime;
+        size_t injuries;
+    };
+    const Tool tools[] = {{"loop", "CremeSound", 1.6, 2},
+                          {"loop", "SpraySound", 1.4, 2},
+                          {"loop", "RaspSound", 1.6, 1},
+                          {"once", "LaserSound", 1.2, 2}};
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.clip);
+        const std::vector<double> heals = SecondsToHeal(tool.op, tool.clip);
+        ASSERT_EQ(heals.size(), tool.injuries);
+        // The contact's first physics step arrives, its last heals.
+        for (double seconds : heals)
+            EXPECT_NEAR(seconds, 0.73 * tool.healingTime, 0.05);
+    }
+    // The ice bag counts one second after its heal.
+    const std::vector<double> rubbed = SecondsToHeal("once", "CottonWool");
+    ASSERT_EQ(rubbed.size(), 1u);
+    const json* healed = nullptr;
+    for (const json& e : R().trace)
+        if (IsSound(e, "once", "SmallParticle"))
+            healed = &e;
+    EXPECT_TRUE(OperationAt(TimeOf(healed) + 1));
+}
+
+TEST_F(TavrelPlaythrough, TheDressingsAndTheTweezersKeepTheirTimings) {
+    // Each bandage counts 5.9 s after its contact, the second while the first still sets.
+    Events bandaged = Select(
+        R(), [](const json& e) { return e["ev"] == "anim" && e["state"] == "BandagePlaceActive"; });
+    ASSERT_EQ(bandaged.size(), 2u);
+    EXPECT_LT(TimeOf(bandaged[1]) - TimeOf(bandaged[0]), 5.9);
+    for (const json* b : bandaged)
+        EXPECT_TRUE(OperationAt(TimeOf(b) + 5.9)) << (*b)["object"];
+
+    // Each pulled thorn: 1.76 s to its particles, counted 0.5 s later.
+    const std::vector<double> pulled = SecondsToHeal("once", "TweezersSound");
+    ASSERT_EQ(pulled.size(), 3u);
+    for (double seconds : pulled)
+        EXPECT_NEAR(seconds, 1.76, kFrame * 1.5);
+    for (const json* t : Select(
+             R(), [](const json& e) { return e["ev"] == "anim" && e["state"] == "ThornActive"; }))
+        EXPECT_TRUE(OperationAt(TimeOf(t) + 1.76 + 0.5)) << (*t)["object"];
+
+    // The plaster: the chosen plaster shows with the choice, the cut goes 4.9 s later, and the
+    // plaster counts once, after the second cut.
+    Events stuck =
+        Select(R(), [](const json& e) { return e["ev"] == "anim" && e["state"] == "CutActive"; });
+    ASSERT_EQ(stuck.size(), 2u);
+    for (const json* c : stuck) {
+        const std::string cut = (*c)["object"].get<std::string>();
+        const std::string holder = cut.substr(0, cut.rfind('/'));
+        const json* gone = First(R(), "destroy", cut, "ev", "destroy");
+        ASSERT_NE(gone, nullptr) << cut;
+        EXPECT_NEAR(TimeOf(gone) - TimeOf(c), 4.9, kFrame * 1.5) << cut;
+    }
+    EXPECT_FALSE(OperationAt(TimeOf(stuck[0]) + 5.4));
+    EXPECT_TRUE(OperationAt(TimeOf(stuck[1]) + 5.4));
+}
+
+TEST_F(TavrelPlaythrough, EachChainHandsItsInjuriesOnAndTheSecondToolWaitsForTheFirst) {
+    const std::string page = "Canvas/Tray/Pages/Page1/";
+    // The plaster and the bandage on an injury the first tool has not treated yet make that tool
+    // blink, before it has healed anything.
+    const json* cremeBlinks = First(R(), "anim", page + "Creme/Picture", "state", "ItemBlinking");
+    const json* sprinkleBlinks =
+        First(R(), "anim", page + "Sprinkle/Picture", "state", "ItemBlinking");
+    ASSERT_NE(cremeBlinks, nullptr);
+    ASSERT_NE(sprinkleBlinks, nullptr);
+    auto firstHealAfter = [&](const std::string& clip) {
+        double start = -1;
+        for (const json& e : R().trace) {
+            if (IsSound(e, "loop", clip) && start < 0)
+                start = TimeOf(&e);
+            if (start >= 0 && IsSound(e, "once", "SmallParticle"))
+                return TimeOf(&e);
+        }
+        return -1.0;
+    };
+    EXPECT_LT(TimeOf(cremeBlinks), firstHealAfter("CremeSound"));
+    EXPECT_LT(TimeOf(sprinkleBlinks), firstHealAfter("SpraySound"));
+    // Creamed cuts open the picker (twice, one per cut), sprayed bites take the bandage.
+    Events picker = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == "Canvas/Popups/PlasterPopup" &&
+               e["name"] == "IsOpen" && e["value"] == 1;
+    });
+    ASSERT_EQ(picker.size(), 2u);
+    EXPECT_GT(TimeOf(picker[0]), firstHealAfter("CremeSound"));
+    EXPECT_NE(First(R(), "anim", "Canvas/Hand/Front/Bite0/Pictures", "state", "BandagePlaceActive"),
+              nullptr);
+    EXPECT_NE(First(R(), "anim", "Canvas/Hand/Front/Bite1/Pictures", "state", "BandagePlaceActive"),
+              nullptr);
+    // The locked plaster's offer opened over the picker and closed again without a video.
+    EXPECT_NE(First(R(), "param", "Canvas/Popups/WatchAdPlasterPopup", "name", "IsOpen"), nullptr);
 }
 
 TEST(SceneCheck, BothTreatmentScenesAndEveryAssetPassTheCheck) {
