@@ -6,9 +6,11 @@
 //               maxrss) of each. Cold runs start with an empty per-user cache folder, warm ones
 //               with the folder an earlier run filled. SDL_BENCH_SCENES (comma-separated scene
 //               paths, "first" for the first of the index) chooses other scenes.
-//   SceneChange: the real program plays a script (SDL_BENCH_SCRIPT, by default the Quenby
-//               stage left twice) in a window with --frame-times; the slowest frame within two
-//               frames of a scene change, against the median frame.
+//   SceneChange: the real program plays a script in a window with --frame-times (by default the
+//               whole way in and back from the intro, tests/content/MenusPlaythrough.txt, with no
+//               advert filling; SDL_BENCH_SCRIPT and SDL_BENCH_SCRIPT_SCENE choose another script
+//               and start scene); the slowest frame within two frames of a scene change, against
+//               the median frame.
 //   Draw300:    one frame of 300 pictures through the scene walk vs the same 300 textures drawn
 //               directly.
 // Both sides use the renderer SDL picks for a window, and the dummy sound driver; run under
@@ -243,7 +245,7 @@ const bool kFirstFrameRegistered = [] {
 
 // The frames of a windowed run of a script: the slowest within two frames of a scene change
 // (the trace's "scene" events) against the median of all.
-void SceneChange(benchmark::State& state) {
+void SceneChange(benchmark::State& state, bool warm) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
@@ -251,9 +253,10 @@ void SceneChange(benchmark::State& state) {
     const char* chosenScript = std::getenv("SDL_BENCH_SCRIPT");
     const char* chosenScene = std::getenv("SDL_BENCH_SCRIPT_SCENE");
     std::string script = chosenScript && *chosenScript ? chosenScript : SDL_BENCH_SCRIPT;
-    std::string scene = chosenScene ? chosenScene : "Scenes/Quenby/MainStage";
+    std::string scene = chosenScene ? chosenScene : "";
     fs::path dir = ScratchFolder("scenes");
     for (auto _ : state) {
+        fs::remove_all(dir / "cache");
         std::vector<std::string> args = {SDL_BENCH_PROGRAM,
                                          "--seed",
                                          "7",
@@ -266,15 +269,18 @@ void SceneChange(benchmark::State& state) {
                                          "--trace",
                                          (dir / "trace.jsonl").string(),
                                          "--frame-times",
-                                         (dir / "times.txt").string()};
+                                         (dir / "times.txt").string(),
+                                         "--ads",
+                                         "nofill"};
         if (!scene.empty()) {
             args.push_back("--scene");
             args.push_back(scene);
         }
         auto env = kQuiet;
         env["XDG_CACHE_HOME"] = (dir / "cache").string();
-        ChildRun run = RunChild(args, env);
-        (void)run;  // its stdout is empty: it ends with the script
+        if (warm)
+            RunChild(args, env);  // fills the raster cache
+        RunChild(args, env);      // its stdout is empty: it ends with the script
         std::vector<double> times;
         std::ifstream timesIn(dir / "times.txt");
         uint64_t frame = 0;
@@ -309,7 +315,14 @@ void SceneChange(benchmark::State& state) {
     }
     fs::remove_all(dir);
 }
-BENCHMARK(SceneChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneChange, cold, false)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneChange, warm, true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A window with the renderer SDL picks, or an offscreen software renderer.
 struct Target {

@@ -1,5 +1,6 @@
 #include "ads/AdsManager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -47,8 +48,21 @@ void AdsManager::ShowBanner() {
     // A banner that has already failed to load will not be on screen.
     isBannerShown = !_bannerFailed;
     _bannerWanted = true;
-    if (ActiveBuildIndex() >= 1 && _banner)
+    if (ActiveBuildIndex() >= 1 && _banner && !_bannerWaitsForRoom)
         _banner->Show();
+}
+
+void AdsManager::BannerRoomMade(float pixels) {
+    _roomForBannerPixels = pixels;
+    if (_bannerWaitsForRoom && _banner && ActiveBuildIndex() >= 1 &&
+        SceneHasRoomFor(adaptiveBannerHeightInPixels)) {
+        _bannerWaitsForRoom = false;
+        _banner->Show();
+    }
+}
+
+bool AdsManager::SceneHasRoomFor(float bannerPixels) const {
+    return std::fabs(_roomForBannerPixels - bannerPixels) < 0.5f;
 }
 
 void AdsManager::ShowInterstitial() {
@@ -214,6 +228,7 @@ void AdsManager::ShowAdMob() {
 // Banner
 
 void AdsManager::RequestBanner() {
+    _bannerWaitsForRoom = false;
     _banner = std::make_unique<Platform::BannerView>(GetWorld(), bannerAdMobId);
     auto& on = _banner->on;
     on.loaded = [this] { HandleOnAdLoadedBanner(); };
@@ -232,9 +247,15 @@ void AdsManager::HandleOnAdLoadedBanner() {
     if (!_banner)
         return;
     adaptiveBannerHeightInPixels = _banner->HeightInPixels();
-    // A banner nobody asked for would cover a scene that made no room for it.
-    if (ActiveBuildIndex() == 0 || !_bannerWanted)
+    // A banner nobody asked for would cover a scene that made no room for it; so would one that
+    // loads after the open scene was laid out (a slow load, a tapped banner's replacement): that
+    // one waits for the next scene, which makes room from its start.
+    if (ActiveBuildIndex() == 0 || !_bannerWanted) {
         _banner->Hide();
+    } else if (!SceneHasRoomFor(adaptiveBannerHeightInPixels)) {
+        _banner->Hide();
+        _bannerWaitsForRoom = true;
+    }
     if (_bannerWanted)
         isBannerShown = true;
 }
@@ -340,19 +361,13 @@ void AdsManager::VideoRewarded() {
         return;
     }
     int index = state->selectedPatientIndex;
-    Platform::SceneObject* patient = selection->Patient(index);
-    if (!patient) {
+    if (index < 0 || index >= selection->PatientCount()) {
         Log::Warning("AdsManager: patient " + std::to_string(index) +
                      " is not in the patient selection's list of " +
                      std::to_string(selection->PatientCount()));
         return;
     }
-    Platform::SceneObject* holder = nullptr;
-    if (state->SelectedGameToPlay() == Common::Game::Tavrel)
-        holder = patient;
-    else if (state->SelectedGameToPlay() == Common::Game::Quenby)
-        holder = patient->Parent();
-    if (Platform::SceneObject* lock = holder ? holder->FindChild("LockImage") : nullptr)
+    if (Platform::SceneObject* lock = selection->LockImageOf(index))
         lock->SetActive(false);
     state->NewCharacterUnlocked();
 }

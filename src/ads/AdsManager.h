@@ -59,6 +59,10 @@ public:
     // (watched to the end), the active scene's no-video notice (none ready) or nothing (closed
     // early).
     void ShowVideoReward(Enums::RewardType rewardType);
+    // A scene's banner space, before the scene's first frame: the scene has made room for a banner
+    // `pixels` high (0: none). A banner that loaded after the open scene was laid out without room
+    // for it stays hidden until a scene makes that room.
+    void BannerRoomMade(float pixels);
 
     // For scene controls: set up the adverts again, load, hide the banner, show a ready video.
     void Initialize();
@@ -95,6 +99,7 @@ private:
     void GoToGameSelect();
     void LoadTheBanner();
     int ActiveBuildIndex();
+    bool SceneHasRoomFor(float bannerPixels) const;
 
     void HandleOnStartInterstitialAdOpened();
     void HandleOnStartInterstitialAdClosed();
@@ -125,6 +130,10 @@ private:
     bool _videoRequestPending = false;
     // The reward of the current video has been scheduled (at most once per shown video).
     bool _rewardScheduled = false;
+    // The banner height in pixels that the last scene laid out made room for (0: none).
+    float _roomForBannerPixels = 0;
+    // The banner loaded while the open scene had no room for it: hidden until a scene makes room.
+    bool _bannerWaitsForRoom = false;
     // The start interstitial's close or failure goes on to the game select (once).
     bool _startInterstitialShowing = false;
 };

@@ -1,6 +1,7 @@
 #include "ads/BannerCanvasScaler.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ads/AdsManager.h"
@@ -56,12 +57,19 @@ void BannerCanvasScaler::SetTopOffset(float units) {
         return;
     }
     rect.SetOffsetMax({rect.OffsetMax().x, -units});
+    char text[64];
+    std::snprintf(text, sizeof text, ": room for the banner, %g units", static_cast<double>(units));
+    Platform::Log::Info(rect.Path() + text);
 }
 
 void BannerCanvasScaler::BeforeFirstFrame() {
     auto& ads = AdsManager::Instance;
-    if (ads && ads->isBannerShown)
+    if (!ads)
+        return;
+    if (ads->isBannerShown)
         ScaleCanvasForBanner();
+    // A banner that loaded while the last scene had no room for it may show now.
+    ads->BannerRoomMade(ads->isBannerShown ? ads->adaptiveBannerHeightInPixels : 0);
 }
 
 void BannerCanvasScaler::CheckLayout(std::vector<std::string>& problems) const {

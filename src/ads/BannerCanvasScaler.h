@@ -3,7 +3,8 @@
 // rectangle's top edge by the banner's height before the scene's first frame when the banner is
 // meant to be on screen, so that the scene's controls sit below the banner instead of under it.
 // A banner that loads, fails or closes later leaves an open scene as it is; the next scene
-// adjusts itself from the state at its own start.
+// adjusts itself from the state at its own start. It tells the advert service how much room it
+// made, so that a banner loaded too late for this scene waits for the next one.
 
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ui.h"
 #include "platform/sdl/DesktopBackend.h"
 #include "platform/sdl/RasterFileCache.h"
 #include "state/GameManager.h"
@@ -222,6 +223,10 @@ int Application::Check() {
                     problems.push_back(entries[i].path + ": " + o.Path() + ": " +
                                        c->ComponentTypeName() + ": " + line);
             }
+            std::vector<std::string> touch;
+            Platform::CheckTouchSize(o, touch);
+            for (const std::string& line : touch)
+                problems.push_back(entries[i].path + ": " + o.Path() + ": " + line);
             return true;
         });
     }

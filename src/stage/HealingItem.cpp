@@ -162,6 +162,20 @@ void HealingItem::PlayHealedParticles(SceneObject& injury) {
         particles->Play();
 }
 
+bool HealingItem::OpenPopupForContact(Platform::PanelGroup* popup) {
+    Common::MainStage::PopupHost* host = Common::MainStage::PopupHost::Of(GetWorld());
+    if (!host) {
+        Log::Warning(Where() + "the scene has no popup host, no popup opens");
+        return false;
+    }
+    if (!popup)
+        return false;  // reported by the tool's layout check
+    if (host->CurrentlyOpenPopup())
+        return false;
+    host->OpenPopup(popup);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scene interface
 
@@ -182,7 +196,7 @@ bool HealingItem::InvokeOperation(std::string_view operation,
     return true;
 }
 
-void HealingItem::CheckLayout(std::vector<std::string>& problems) const {
+void HealingItem::CheckToolParts(std::vector<std::string>& problems) const {
     if (!GetComponent<ItemDrag>())
         problems.push_back("the tool has no ItemDrag");
     if (const SceneObject* mark = itemFinishedHealingMark.Get();
@@ -190,6 +204,10 @@ void HealingItem::CheckLayout(std::vector<std::string>& problems) const {
         problems.push_back(
             "itemFinishedHealingMark has no AnimationController "
             "(\"ItemDoneAnimation\")");
+}
+
+void HealingItem::CheckLayout(std::vector<std::string>& problems) const {
+    CheckToolParts(problems);
     for (size_t i = 0; i < injuriesToMaintain.size(); ++i) {
         const SceneObject* injury = injuriesToMaintain[i].Get();
         if (!injury)

@@ -110,6 +110,14 @@ protected:
 
     // One line when the tool, or an injury of its list, has no contact area.
     void CheckContactAreas(std::vector<std::string>& problems) const;
+    // The tool's own parts: its drag component and its done mark's controller. For tools whose
+    // injuries have another layout than the usual three children.
+    void CheckToolParts(std::vector<std::string>& problems) const;
+
+    // Opens `popup` on the scene's popup host because of a contact of this tool. A contact
+    // while a popup is open is ignored (a tool gliding home over another target would open a
+    // second popup over the first, which could then never close). True when it opened.
+    bool OpenPopupForContact(Platform::PanelGroup* popup);
 
     // Component T of child `index` of `parent`, or nullptr (quietly: set-up reports the layout
     // once).

@@ -15,6 +15,7 @@
 namespace Common::MainStage::Item::Base {
 
 class ItemDrag : public Platform::Component,
+                 public Platform::TouchControl,
                  public Platform::PointerPressedHandler,
                  public Platform::PointerReleasedHandler {
     CLINIC_COMPONENT(ItemDrag)

@@ -54,8 +54,9 @@ public:
     }
     // The number of patients ("listOfCharacters").
     virtual int PatientCount() const = 0;
-    // Patient `index` of the list, or nullptr (outside the list, or gone).
-    virtual Platform::SceneObject* Patient(int index) const = 0;
+    // The lock picture ("LockImage") of patient `patientIndex` for the selected game, or nullptr
+    // (a number outside the carousel, a patient without a lock).
+    virtual Platform::SceneObject* LockImageOf(int patientIndex) const = 0;
 };
 
 // The plaster picker of the active scene (at most one; found by a search for its type).

@@ -1,10 +1,12 @@
 #include "tavrel/MainStageManager.h"
 
+#include <cmath>
 #include <variant>
 
 #include "audio/AudioManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "stage/HealingItem.h"
 
 namespace Tavrel::MainStage {
 
@@ -13,6 +15,8 @@ using Platform::ChildOf;
 using Platform::PanelGroup;
 using Platform::Routine;
 using Platform::SceneObject;
+
+constexpr double kPi = 3.14159265358979323846;
 
 const int MainStageManager::IsOpen = AnimationController::NameToId("IsOpen");
 
@@ -116,8 +120,57 @@ void MainStageManager::NewOperationFinished() {
     // The counter carries over between phases; in the third phase, which has no target, it only
     // grows, since nothing reads it but the reset.
     ++_operationsInPhaseFinished;
+    Platform::Log::Info("Tavrel MainStageManager: operation " +
+                        std::to_string(_operationsInPhaseFinished) + " in phase " +
+                        std::to_string(_currentPhase));
     if (AreAllOperationsDoneInPhase())
         _operationsInPhaseFinished = 0;
+    // The stage says nothing of the end of a treatment, but a child needs to see it.
+    if (!_handTreated && IsHandTreated())
+        CelebrateTreatedHand();
+}
+
+bool MainStageManager::IsHandTreated() const {
+    SceneObject* tray = itemsHolder.Get();
+    if (!tray)
+        return false;
+    bool anyTool = false;
+    bool allDone = true;
+    tray->ForEachInSubtree([&](SceneObject& o) {
+        for (auto* tool : o.GetComponents<Common::MainStage::Item::Base::HealingItem>()) {
+            anyTool = true;
+            allDone = allDone && tool->AreAllInjuriesHealed();
+        }
+    });
+    return anyTool && allDone;
+}
+
+void MainStageManager::CelebrateTreatedHand() {
+    _handTreated = true;
+    Platform::Log::Info("Tavrel MainStageManager: the hand is treated");
+    if (Platform::ParticleEffect* particles = successParticleHolder.Get())
+        particles->Play();
+    AudioManager::PlayEffect("BadgeEarned");
+    ObjectRef control = nextPatientControl;
+    if (!control)
+        control = GetWorld().FindByName("NextPatientButton");
+    if (control)
+        StartRoutine(DrawAttention(control));
+}
+
+Routine MainStageManager::DrawAttention(ObjectRef control) {
+    if (!control)
+        co_return;
+    control->SetActive(true);
+    const Platform::Vec3 rest = control->LocalScale();
+    const double start = GetWorld().Time();
+    while (SceneObject* c = control.Get()) {
+        const double phase = (GetWorld().Time() - start) / AttentionPeriod;
+        const auto grow =
+            static_cast<float>(1 + AttentionGrowth * 0.5 * (1 - std::cos(2 * kPi * phase)));
+        c->SetLocalScale({rest.x * grow, rest.y * grow, rest.z});
+        co_await Platform::NextFrame{};
+    }
 }
 
 bool MainStageManager::AreAllOperationsDoneInPhase() const {
@@ -199,6 +252,7 @@ void MainStageManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "clockTimer", clockTimer);
     Describe(v, "successParticleHolder", successParticleHolder);
     Describe(v, "videoNotAvailablePopup", videoNotAvailablePopup);
+    Describe(v, "nextPatientControl", nextPatientControl);
 }
 
 bool MainStageManager::InvokeOperation(std::string_view operation,

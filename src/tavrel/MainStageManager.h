@@ -53,6 +53,9 @@ public:
     Platform::Ref<Platform::ParticleEffect> successParticleHolder;
     // "No video available", opened by the advert service.
     PanelRef videoNotAvailablePopup;
+    // The control that leads to the next patient; it draws attention once the hand is treated.
+    // Unset: the object named "NextPatientButton", when the scene has one.
+    ObjectRef nextPatientControl;
 
 private:
     // Operations that complete the first and the second phase; the third has no target.
@@ -66,12 +69,17 @@ private:
     // _initialPopupPosition).
     Common::MainStage::PopupSlot _popups{"Tavrel MainStageManager", IsOpen};
     AnimatorRef _phasesAnimator;
+    // Every tool of the tray has done its work, and the child has been shown so.
+    bool _handTreated = false;
     static const int IsOpen;
 
 public:
     static constexpr int LastPhase = 2;
     static constexpr double ClockSeconds = 3.9;
     static constexpr double ClockSoundDelay = 0.7;
+    // The next-patient control's pulse: period (seconds) and how much it grows.
+    static constexpr double AttentionPeriod = 0.8;
+    static constexpr float AttentionGrowth = 0.12f;
 
     // Publishes Instance and takes the controllers and buttons; binds the two buttons.
     void Initialize();
@@ -85,6 +93,9 @@ public:
     void NewOperationFinished() override;
     // The counter equals the current phase's target (never in a phase without one).
     bool AreAllOperationsDoneInPhase() const;
+    // Every tool in the tray (on any page) has no injury left, its chain's included.
+    bool IsHandTreated() const;
+    bool HandTreatedShown() const { return _handTreated; }
 
     // --- popups and the clock ---
     void OpenPopup(Platform::PanelGroup* popup) override;
@@ -130,6 +141,10 @@ protected:
 private:
     static void ShowButton(const ButtonRef& button, bool shown);
     Platform::Routine ClockRoutine();
+    // The end of the treatment: the celebration particles, "BadgeEarned", and the next-patient
+    // control pulsing until the scene ends.
+    void CelebrateTreatedHand();
+    Platform::Routine DrawAttention(ObjectRef control);
     Platform::Routine PlayClockSound(double delay);
 };
 

@@ -65,9 +65,16 @@ public:
     Platform::PanelGroup* CurrentlyOpenPopup() const override { return nullptr; }
     Platform::PanelGroup* VideoNotAvailablePopup() const override { return notice.Get(); }
     int PatientCount() const override { return static_cast<int>(patients.size()); }
-    Platform::SceneObject* Patient(int index) const override {
-        return index >= 0 && index < PatientCount() ? patients[static_cast<size_t>(index)].Get()
-                                                    : nullptr;
+    // A Quenby patient's lock is beside it, a Tavrel patient's under it, as in the scenes.
+    Platform::SceneObject* LockImageOf(int index) const override {
+        if (index < 0 || index >= PatientCount() || !patients[static_cast<size_t>(index)])
+            return nullptr;
+        Platform::SceneObject* patient = patients[static_cast<size_t>(index)].Get();
+        Platform::SceneObject* holder =
+            Quenby::GameManager::Instance->SelectedGameToPlay() == Common::Game::Tavrel
+                ? patient
+                : patient->Parent();
+        return holder ? holder->FindChild("LockImage") : nullptr;
     }
 
 protected:
@@ -404,6 +411,35 @@ TEST_F(AdsFlowTest, ATappedBannerIsReplacedAndRoomIsMadeOnlyWhileOneIsThere) {
     world.LoadScene("Scenes/Common/MainMenu");
     Play(0.1);
     EXPECT_FLOAT_EQ(world.Find("Canvas")->OffsetMax().y, -117);
+}
+
+TEST_F(AdsFlowTest, AReplacementBannerLoadedInASceneWithoutRoomWaitsForTheNextScene) {
+    world.Scenes().Add("Scenes/Quenby/MainMenu", [](Platform::Scene& scene) {
+        AddServices(scene);
+        auto& canvas = scene.CreateObject("Canvas");
+        canvas.AddRect() = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}};
+        canvas.AddComponent<Common::Ads::BannerCanvasScaler>();
+        return true;
+    });
+    Start(AdFill::Fill);
+    Play(10);
+    Platform::Vec2 banner{960, 1080 - 10};
+    world.GetInput().QueuePointerDown(banner);
+    world.GetInput().QueuePointerUp(banner);
+    Play(1.1);
+    ASSERT_EQ(Count({Ad("banner", "closed")}), 1u);
+    // Opened between the close and the replacement's load: no room, and no banner over it.
+    world.LoadScene("Scenes/Quenby/MainMenu");
+    Play(1);
+    ASSERT_EQ(Count({Ad("banner", "loaded")}), 2u);
+    EXPECT_TRUE(Ads().isBannerShown);
+    EXPECT_FLOAT_EQ(world.Find("Canvas")->OffsetMax().y, 0);
+    EXPECT_FALSE(network->Current().banner);
+    // The next scene makes room, and the banner shows in it.
+    world.LoadScene("Scenes/Quenby/MainMenu");
+    Play(0.1);
+    EXPECT_FLOAT_EQ(world.Find("Canvas")->OffsetMax().y, -117);
+    EXPECT_TRUE(network->Current().banner);
 }
 
 TEST_F(AdsFlowTest, TheSameSeedGivesTheSameAdverts) {

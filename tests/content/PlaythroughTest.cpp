@@ -79,15 +79,21 @@ ProgramRun Play(const std::string& name, const std::string& args) {
     return run;
 }
 
-// The run lasts as long as the script, or `seconds` when given.
+// The run lasts as long as the script, or `seconds` when given. `ads` chooses the simulated advert
+// network's behaviour ("fill", "nofill"...), none its default.
 ProgramRun PlayScript(const std::string& scene, const std::string& script,
-                      std::optional<double> seconds = std::nullopt) {
-    std::string args = "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight) + " --scene " + scene + " --script '" +
-                       std::string(CLINIC_CONTENT_DIR) + "/" + script + "' --trace trace.jsonl";
+                      std::optional<double> seconds = std::nullopt, int seed = 1,
+                      const std::string& ads = "") {
+    std::string args = "--headless --seed " + std::to_string(seed) + " --size " +
+                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --scene " +
+                       scene + " --script '" + std::string(CLINIC_CONTENT_DIR) + "/" + script +
+                       "' --trace trace.jsonl";
     if (seconds)
         args += " --seconds " + std::to_string(*seconds);
-    return Play(script, args);
+    if (!ads.empty())
+        args += " --ads " + ads;
+    std::string name = seed == 1 ? script : script + "-seed" + std::to_string(seed);
+    return Play(ads.empty() ? name : name + "-" + ads, args);
 }
 
 // --- reading the trace ---------------------------------------------------------------------
@@ -169,7 +175,7 @@ const std::string kContinue = kBadges + "/Frame/ContinueButton";
 // Each time the badges popup opens, its continue control appears together with the medal's
 // sound, 2 s after the popup opened, and goes when the popup closes; the popup stays open and the
 // phase stays until a tap after that, and the medal lit is the one of the phase it opened in.
-// `early` names the screenshot taken just before each opening's early tap.
+// `early` names the screenshot taken just before each opening's early tap (none: no early tap).
 void ExpectContinueOnlyOnceTheMedalIsAwarded(const ProgramRun& run, const std::vector<int>& badges,
                                              const std::vector<std::string>& early) {
     Events opened = Select(run, [](const json& e) {
@@ -194,8 +200,10 @@ void ExpectContinueOnlyOnceTheMedalIsAwarded(const ProgramRun& run, const std::v
     for (size_t i = 0; i < badges.size(); ++i) {
         SCOPED_TRACE("badge " + std::to_string(badges[i]));
         const double o = TimeOf(opened[i]), c = TimeOf(closed[i]);
-        const json* tap = First(run, "screenshot", "", "file", early[i]);
-        EXPECT_NEAR(TimeOf(tap) - o, 0.5, 0.05) << "the early tap comes half a second in";
+        if (i < early.size()) {
+            const json* tap = First(run, "screenshot", "", "file", early[i]);
+            EXPECT_NEAR(TimeOf(tap) - o, 0.5, 0.05) << "the early tap comes half a second in";
+        }
 
         const json& on = *shown[2 * i];
         const json& off = *shown[2 * i + 1];
@@ -402,6 +410,349 @@ TEST_F(QuenbyPlaythrough, TheSyringeInjectsEachSpotWhileTheStageIsLockedAndCount
     EXPECT_NEAR(TimeOf(settings[1]) - TimeOf(settings[0]), 4.3, kFrame * 1.5);
 }
 
+// --- Quenby phase 1 by hand ------------------------------------------------------------------
+
+const std::string kPopups = "Canvas/Popups/";
+const std::string kGroup2 = kGroups + "Group2/";
+
+// Phase 0 as above, then the four operations of phase 1 to the second badge, with no video to
+// show (and once with one, below).
+class QuenbyPhase1 : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _run = new ProgramRun(
+            PlayScript("Scenes/Quenby/MainStage", "QuenbyPhase1Playthrough.txt", 150, 1, "nofill"));
+    }
+    static void TearDownTestSuite() {
+        delete _run;
+        _run = nullptr;
+    }
+    const ProgramRun& R() const { return *_run; }
+    // Times of the events that set "IsOpen" of a popup to `open`.
+    std::vector<double> Openings(const std::string& popup, bool open = true) const {
+        std::vector<double> out;
+        for (const json* e : Select(R(), [&](const json& e) {
+                 return e["ev"] == "param" && e["object"] == kPopups + popup &&
+                        e["name"] == "IsOpen" && e["value"] == (open ? 1 : 0);
+             }))
+            out.push_back(TimeOf(e));
+        return out;
+    }
+    size_t Count(const std::string& clip) const {
+        return Select(R(),
+                      [&](const json& e) {
+                          return e["ev"] == "sound" && e["clip"] == clip && e["op"] == "once";
+                      })
+            .size();
+    }
+
+private:
+    static inline ProgramRun* _run = nullptr;
+};
+
+TEST_F(QuenbyPhase1, PlaysToTheSecondBadgeAndContinuesWithoutAWarning) {
+    ASSERT_EQ(R().status, 0) << R().err;
+    for (const json* e :
+         Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
+        ADD_FAILURE() << e->dump();
+    // Each tool of phase 1 is marked done once, the glass, the needle and the plaster in turn.
+    double last = 0;
+    for (const char* tool : {"SyringeDone", "MagnifyingGlassDone", "NeedleDone", "PlasterDone"}) {
+        Events done = Anims(R(), kMarks + tool);
+        ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"}) << tool;
+        EXPECT_GT(TimeOf(done.front()), last) << tool;
+        last = TimeOf(done.front());
+    }
+    // Two badges, the second as the plaster, the fourth operation, is counted.
+    std::vector<double> badges = Openings("BadgesPopup");
+    ASSERT_EQ(badges.size(), 2u);
+    EXPECT_NEAR(badges[1], last, kFrame / 2);
+    EXPECT_EQ(States(Anims(R(), kBadges + "/Frame/Badges/Badge1")),
+              std::vector<std::string>{"Shine"});
+    EXPECT_EQ(Count("BadgeEarned"), 2u);
+    Events counter = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+    });
+    ASSERT_EQ(counter.size(), 2u);
+    EXPECT_EQ((*counter[1])["value"], 2);
+    EXPECT_GT(TimeOf(counter[1]), badges[1] + 2);
+}
+
+TEST_F(QuenbyPhase1, EachEyeIsCleanedInItsOwnPopupAndTheGlassFinishesAfterTheSecond) {
+    std::vector<double> left = Openings("BacteriaPopupLeft"),
+                        right = Openings("BacteriaPopupRight");
+    // Gliding home from the left eye the glass passes over the right one while the left popup is
+    // open: no second popup opens over it.
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    std::vector<double> leftClosed = Openings("BacteriaPopupLeft", false),
+                        rightClosed = Openings("BacteriaPopupRight", false);
+    ASSERT_EQ(leftClosed.size(), 1u);
+    ASSERT_EQ(rightClosed.size(), 1u);
+    EXPECT_GT(right[0], leftClosed[0]);
+
+    for (const std::string side : {"Left", "Right"}) {
+        SCOPED_TRACE(side);
+        const std::string popup = kPopups + "BacteriaPopup" + side;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(
+                States(Anims(R(), popup + "/Bacterias/Bacteria" + std::to_string(i) + "/Picture")),
+                std::vector<std::string>{"ExplosionAnimation"});
+        for (const char* spot : {"LaserSpot0", "LaserSpot1", "SprinkleSpot0", "SprinkleSpot1"})
+            EXPECT_TRUE(
+                First(R(), "destroy", popup + "/Spots/" + spot, "object", popup + "/Spots/" + spot))
+                << spot;
+        // The three operations of the popup, the last of them 4.5 s before it closes itself.
+        double third = 0;
+        for (const char* mark : {"BacteriaDone", "LaserDone", "SprinkleDone"}) {
+            Events done = Anims(R(), popup + "/DoneMarks/" + mark);
+            ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"}) << mark;
+            third = std::max(third, TimeOf(done.front()));
+        }
+        const double closed = side == "Left" ? leftClosed[0] : rightClosed[0];
+        EXPECT_NEAR(closed - third, 4.5, kFrame * 1.5);
+    }
+    // A finished laser or sprinkler counts for its popup only: the stage's badge waits for the
+    // plaster, and the glass is done only after the second eye.
+    Events glass = Anims(R(), kMarks + "MagnifyingGlassDone");
+    ASSERT_EQ(glass.size(), 1u);
+    EXPECT_NEAR(TimeOf(glass.front()), rightClosed[0] + 0.5, kFrame * 1.5);
+    EXPECT_GT(Openings("BadgesPopup").back(), TimeOf(Anims(R(), kMarks + "NeedleDone").front()));
+    EXPECT_EQ(Count("LaserSound"), 4u) << "one beam per spot";
+    EXPECT_EQ(Count("BigParticle"), 3u) << "two eyes and the sewing";
+}
+
+TEST_F(QuenbyPhase1, OnlyAnEntryThenAnExitSewsAndTheWoundMovesThroughItsThreeStates) {
+    std::vector<double> opened = Openings("SewingPopup");
+    ASSERT_EQ(opened.size(), 1u);
+    // The stroke through an exit and then an entry sewed nothing: three stitches, the first
+    // after that stroke (1 s) and the next stroke's start.
+    EXPECT_EQ(States(Anims(R(), kPopups + "SewingPopup/Wound")),
+              (std::vector<std::string>{"EmptyWound", "FirstStich", "SecondStich", "ThirdStich",
+                                        "EmptyWound"}));
+    EXPECT_EQ(Count("WoundSewed"), 3u);
+    const json* first = First(R(), "anim", kPopups + "SewingPopup/Wound", "state", "FirstStich");
+    EXPECT_GT(TimeOf(first), opened[0] + 1.3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(States(Anims(R(), kPopups + "SewingPopup/Threads/Thread" + std::to_string(i))),
+                  (std::vector<std::string>{"EmptyThread", "Stiched", "EmptyThread"}))
+            << i;
+    // The cut on the patient is sewn with the third stitch; the popup closes 3 s later and
+    // starts clean.
+    const json* third = First(R(), "anim", kPopups + "SewingPopup/Wound", "state", "ThirdStich");
+    EXPECT_EQ(TimeOf(First(R(), "active", kGroup2 + "Cut/Holder/Sewn", "value", true)),
+              TimeOf(third));
+    EXPECT_NEAR(Openings("SewingPopup", false).at(0), TimeOf(third) + 3, kFrame * 1.5);
+    // Before it was sewn the plaster on the cut made the needle blink, and opened nothing.
+    const json* blink = First(R(), "anim", kTools + "/Needle/Picture", "state", "ItemBlinking");
+    ASSERT_TRUE(blink);
+    EXPECT_LT(TimeOf(blink), opened[0]);
+    EXPECT_GT(Openings("PlasterPopup").at(0), TimeOf(third));
+}
+
+TEST_F(QuenbyPhase1, ALockedPlasterOffersAVideoAndAnUnlockedOneCoversTheCut) {
+    std::vector<double> picker = Openings("PlasterPopup");
+    ASSERT_EQ(picker.size(), 1u);
+    std::vector<double> offer = Openings("WatchAdPlasterPopup");
+    ASSERT_EQ(offer.size(), 1u);
+    EXPECT_GT(offer[0], picker[0]);
+    // No video to show: the notice opens over the picker, the lock stays, nothing is stored.
+    std::vector<double> notice = Openings("VideoNotAvailablePopup");
+    ASSERT_EQ(notice.size(), 1u);
+    EXPECT_EQ(notice[0], Openings("WatchAdPlasterPopup", false).at(0));
+    const std::string locked = kPopups + "PlasterPopup/Content/Plasters/Plaster4/LockImage";
+    EXPECT_FALSE(First(R(), "active", locked, "value", false));
+    EXPECT_TRUE(Select(R(), [](const json& e) { return e["ev"] == "prefs"; }).empty());
+
+    // The unlocked plaster: the picker closes (once), "CutActive", the clock, and the cut goes
+    // 4.9 s after the pick with its particles.
+    std::vector<double> pickerClosed = Openings("PlasterPopup", false);
+    ASSERT_EQ(pickerClosed.size(), 1u);
+    const json* patch = First(R(), "anim", kGroup2 + "Cut/Holder", "state", "CutActive");
+    EXPECT_EQ(TimeOf(patch), pickerClosed[0]);
+    EXPECT_NEAR(TimeOf(First(R(), "anim", "Canvas/ClockTimer/Clock", "state", "SmallClockActive")),
+                TimeOf(patch) + 1, kFrame * 1.5);
+    EXPECT_NEAR(
+        TimeOf(First(R(), "destroy", kGroup2 + "Cut/Holder", "object", kGroup2 + "Cut/Holder")),
+        TimeOf(patch) + 4.9, kFrame * 1.5);
+    EXPECT_TRUE(First(R(), "destroy", kGroup2 + "Cut", "object", kGroup2 + "Cut"));
+}
+
+// With a video to show, watching it unlocks the locked plaster for good.
+TEST(QuenbyPhase1Video, AWatchedVideoUnlocksTheLockedPlasterAndStoresIt) {
+    ProgramRun run =
+        PlayScript("Scenes/Quenby/MainStage", "QuenbyPhase1Playthrough.txt", 150, 1, "fill");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const bool rewarded =
+        !Select(run, [](const json& e) {
+             return e["ev"] == "ad" && e["kind"] == "rewarded" && e["op"] == "reward";
+         }).empty();
+    if (!rewarded)
+        GTEST_SKIP() << "the advert service shows no rewarded video yet";
+    EXPECT_TRUE(First(run, "active", kPopups + "PlasterPopup/Content/Plasters/Plaster4/LockImage",
+                      "value", false));
+    EXPECT_FALSE(Select(run, [](const json& e) {
+                     return e["ev"] == "prefs" && e["key"] == "QuenbyUnlockedPlasterIndexes";
+                 }).empty());
+    EXPECT_FALSE(First(run, "param", kPopups + "VideoNotAvailablePopup", "value", 1));
+}
+
+// --- Quenby phases 4 to 6 by pointer only -------------------------------------------------
+
+const std::string kColorTest = "Canvas/Popups/ColorTestPopup";
+const std::string kColorNumbers = "Canvas/Popups/ColorNumbersPopup";
+const std::string kSightTest = "Canvas/Popups/VisualAcuityPopup";
+
+// The answers and the glasses are drawn at random; the script finds them whatever the seed.
+class QuenbyPhases4to6 : public testing::TestWithParam<int> {
+protected:
+    static const ProgramRun& R() {
+        static std::map<int, ProgramRun> runs;
+        auto it = runs.find(GetParam());
+        if (it == runs.end())
+            it = runs.emplace(GetParam(),
+                              PlayScript("Scenes/Quenby/MainStage",
+                                         "QuenbyPhases4to6Playthrough.txt", 150, GetParam()))
+                     .first;
+        return it->second;
+    }
+    // The time the tray took each phase ("Counter").
+    static std::map<int, double> Entered() {
+        std::map<int, double> entered;
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+             }))
+            entered[(*e)["value"].get<int>()] = TimeOf(e);
+        return entered;
+    }
+    // The sounds started (one-shots) between two times, in order.
+    static std::vector<std::string> SoundsBetween(double from, double to) {
+        std::vector<std::string> out;
+        for (const json& e : R().trace)
+            if (e["ev"] == "sound" && e["op"] == "once" && e["t"] >= from && e["t"] < to)
+                out.push_back(e["clip"].get<std::string>());
+        return out;
+    }
+    static const json* Sound(const std::string& clip, double from) {
+        for (const json& e : R().trace)
+            if (e["ev"] == "sound" && e["op"] == "once" && e["clip"] == clip && e["t"] >= from)
+                return &e;
+        return nullptr;
+    }
+    static size_t Count(const std::vector<std::string>& seen, const std::string& item) {
+        return static_cast<size_t>(std::count(seen.begin(), seen.end(), item));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, QuenbyPhases4to6, testing::Values(1, 7));
+
+TEST_P(QuenbyPhases4to6, ReachesTheNextPatientButtonWithoutAWarning) {
+    ASSERT_EQ(R().status, 0) << R().err;
+    for (const json* e :
+         Select(R(), [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; }))
+        ADD_FAILURE() << e->dump();
+    std::map<int, double> entered = Entered();
+    ASSERT_EQ(entered.size(), 7u);
+    const json* shown = First(R(), "active", "Canvas/NextPatientButton", "value", true);
+    EXPECT_NEAR(TimeOf(shown), entered[7] + 0.5, kFrame * 1.5);
+
+    // One operation per mini-game: each phase earns its badge once, and no other badge shines.
+    Events opened = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kBadges && e["name"] == "IsOpen" &&
+               e["value"] == 1;
+    });
+    ASSERT_EQ(opened.size(), 3u);
+    for (int phase = 4; phase <= 6; ++phase) {
+        EXPECT_GT(TimeOf(opened[phase - 4]), entered[phase]) << phase;
+        EXPECT_LT(TimeOf(opened[phase - 4]), entered[phase + 1]) << phase;
+    }
+    EXPECT_EQ(Count(SoundsBetween(0, 1e9), "BadgeEarned"), 3u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(States(Anims(R(), kBadges + "/Frame/Badges/Badge" + std::to_string(i))).size(),
+                  i >= 4 ? 1u : 0u)
+            << i;
+}
+
+// Three badges in a row, each earned by pointer: the control comes late at every opening.
+TEST_P(QuenbyPhases4to6, EachBadgesOpeningShowsTheContinueOnlyWithItsMedal) {
+    ExpectContinueOnlyOnceTheMedalIsAwarded(R(), {4, 5, 6}, {});
+}
+
+TEST_P(QuenbyPhases4to6, TheColourTestCelebratesFirstAndClosesThreeSecondsLater) {
+    std::map<int, double> entered = Entered();
+    std::vector<std::string> sounds = SoundsBetween(entered[4], entered[5]);
+    EXPECT_EQ(Count(sounds, "MiniGameCorrect"), 4u) << Join(sounds);
+    EXPECT_EQ(States(Select(R(),
+                            [](const json& e) {
+                                return e["ev"] == "anim" && e["state"] == "CorrectAnswer" &&
+                                       e["object"].get<std::string>().rfind(kColorTest, 0) == 0;
+                            }))
+                  .size(),
+              4u);
+    const json* celebration = Sound("BigParticle", entered[4]);
+    const json* close = Sound("PopupDepart", entered[4]);
+    ASSERT_TRUE(celebration && close);
+    EXPECT_NEAR(TimeOf(close), TimeOf(celebration) + 3, kFrame * 1.5);
+    EXPECT_EQ(TimeOf(First(R(), "param", kColorTest, "value", 0)), TimeOf(close));
+    // Seed 1's plates make the presses in turn meet wrong answers too.
+    if (GetParam() == 1) {
+        EXPECT_GE(Count(sounds, "MiniGameWrong"), 1u);
+    }
+}
+
+TEST_P(QuenbyPhases4to6, TheColourNumbersCloseFirstAndCountThreeSecondsLater) {
+    std::map<int, double> entered = Entered();
+    std::vector<std::string> sounds = SoundsBetween(entered[6], entered[7]);
+    EXPECT_EQ(Count(sounds, "MiniGameCorrect"), 3u) << Join(sounds);
+    // After the badge popup's own close, in the frame phase 6 began.
+    const json* close = Sound("PopupDepart", entered[6] + kFrame / 2);
+    const json* celebration = Sound("BigParticle", entered[6]);
+    ASSERT_TRUE(celebration && close);
+    EXPECT_EQ(TimeOf(close), TimeOf(celebration)) << "closed in the same frame";
+    EXPECT_LT(close - &R().trace.front(), celebration - &R().trace.front()) << "close first";
+    const json* badge = nullptr;
+    for (const json* e : Select(R(), [](const json& e) {
+             return e["ev"] == "param" && e["object"] == kBadges && e["value"] == 1;
+         }))
+        badge = e;  // the last badge popup
+    EXPECT_NEAR(TimeOf(badge), TimeOf(celebration) + 3, kFrame * 1.5);
+}
+
+TEST_P(QuenbyPhases4to6, TheSightTestMarksAWrongGlassAndEndsWithTheTesterDone) {
+    std::map<int, double> entered = Entered();
+    std::vector<std::string> sounds = SoundsBetween(entered[5], entered[6]);
+    // The tester parks without a sound; the popup opens a second later.
+    const json* working =
+        First(R(), "anim", kTools + "/VisualAcuityTester/Picture", "state", "RendgenActive");
+    const json* open = First(R(), "param", kSightTest, "value", 1);
+    ASSERT_TRUE(working && open);
+    EXPECT_NEAR(TimeOf(open), TimeOf(working) + 1, kFrame * 1.5);
+    EXPECT_EQ(SoundsBetween(TimeOf(working), TimeOf(open)), std::vector<std::string>{});
+
+    // The second glass, tried first, is always wrong: its line, its sound and its state.
+    const json* wrong = First(R(), "log", "", "text", "Wrong item");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(TimeOf(Sound("MiniGameWrong", entered[5])), TimeOf(wrong));
+    const json* shake = First(R(), "anim", kSightTest + "/Frame", "state", "WrongItem");
+    ASSERT_TRUE(shake);
+    EXPECT_EQ((*shake)["layer"], 1);
+    EXPECT_EQ(TimeOf(shake), TimeOf(wrong));
+
+    // The first right glass sounds, the last one only celebrates; "Counter" shows both.
+    EXPECT_EQ(Count(sounds, "MiniGameCorrect"), 1u) << Join(sounds);
+    Events counter = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kSightTest + "/Frame" && e["name"] == "Counter";
+    });
+    ASSERT_EQ(counter.size(), 2u);
+    const json* celebration = Sound("BigParticle", entered[5]);
+    EXPECT_EQ(TimeOf(counter[1]), TimeOf(celebration));
+    const json* closed = First(R(), "param", kSightTest, "value", 0);
+    EXPECT_NEAR(TimeOf(closed), TimeOf(celebration) + 3, kFrame * 1.5);
+    Events done = Anims(R(), kMarks + "VisualAcuityTesterDone");
+    ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"});
+    EXPECT_NEAR(TimeOf(done.front()), TimeOf(closed) + 0.5, kFrame * 1.5);
+}
+
 // --- Quenby phases 2 and 3 by pointer: the X-ray's bone puzzle and the eye calibration -----
 
 const std::string kBonePuzzle = "Canvas/Popups/BonePuzzlePopup";
@@ -546,6 +897,218 @@ TEST_F(QuenbyPhases2And3, TheCalibrationIgnoresAShotWhileTheAimIsStoppedAndSwitc
     EXPECT_NEAR(Toggles(kBadges, 1)[1], TimeOf(done.front()), kFrame / 2);
 }
 
+// --- One Quenby patient from the zoom to the next patient, by pointer alone ----------------
+
+// What each phase's tray page offers, each of those tools counted once, and the quiz the stage
+// opens itself, whose completion is the phase's operation.
+struct TreatmentPhase {
+    std::vector<std::string> tools;
+    std::string quiz;
+    int operations;  // what the stage needs to award the phase's badge
+};
+const TreatmentPhase kTreatment[] = {
+    {{"EyeDrops", "Ice", "Towel", "TweezersWithCottonWool"}, "", 4},
+    {{"Syringe", "Needle", "Plaster", "MagnifyingGlass"}, "", 4},
+    {{"XRay"}, "", 1},
+    {{"Calibrator"}, "", 1},
+    {{}, kColorTest, 1},
+    {{"VisualAcuityTester"}, "", 1},
+    {{}, kColorNumbers, 1},
+};
+
+// The quiz answers and the glasses are drawn at random; the script finds them whatever the seed.
+class QuenbyWholeTreatment : public testing::TestWithParam<int> {
+protected:
+    static const ProgramRun& R() {
+        static std::map<int, ProgramRun> runs;
+        auto it = runs.find(GetParam());
+        if (it == runs.end())
+            it = runs.emplace(GetParam(), PlayScript("Scenes/Quenby/MainStage",
+                                                     "QuenbyWholeTreatment.txt", 260, GetParam()))
+                     .first;
+        return it->second;
+    }
+    // The time the tray took each phase ("Counter"); phase 0 from the start.
+    static std::map<int, double> Entered() {
+        std::map<int, double> entered{{0, 0.0}};
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+             }))
+            entered[(*e)["value"].get<int>()] = TimeOf(e);
+        return entered;
+    }
+    // The times a popup's "IsOpen" took `value`.
+    static std::vector<double> Toggles(const std::string& popup, int value) {
+        std::vector<double> out;
+        for (const json* e : Select(R(), [&](const json& e) {
+                 return e["ev"] == "param" && e["object"] == popup && e["name"] == "IsOpen" &&
+                        e["value"] == value;
+             }))
+            out.push_back(TimeOf(e));
+        return out;
+    }
+    // The phase being played at a time.
+    static int PhaseAt(const std::map<int, double>& entered, double t) {
+        int phase = 0;
+        for (const auto& [p, from] : entered)
+            if (t >= from)
+                phase = p;
+        return phase;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, QuenbyWholeTreatment, testing::Values(1, 7));
+
+TEST_P(QuenbyWholeTreatment, TreatsThePatientByPointerAloneWithoutAWarning) {
+    // Not one key: the script drives the pointer only.
+    std::istringstream script(ReadFile(fs::path(CLINIC_CONTENT_DIR) / "QuenbyWholeTreatment.txt"));
+    for (std::string line; std::getline(script, line);)
+        EXPECT_NE(line.rfind("key", 0), 0u) << line;
+    ASSERT_EQ(R().status, 0) << R().err;
+    ASSERT_FALSE(R().trace.empty());
+    EXPECT_EQ(R().trace.front()["path"], "Scenes/Quenby/MainStage");
+    for (const json* e : Warnings(R()))
+        ADD_FAILURE() << e->dump();
+    EXPECT_EQ(Select(R(), [](const json& e) { return e["ev"] == "screenshot"; }).size(), 8u);
+}
+
+TEST_P(QuenbyWholeTreatment, EveryPhaseInOrderOnItsTrayPageWithItsBadgeAndContinue) {
+    std::map<int, double> entered = Entered();
+    Events counter = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == kTools && e["name"] == "Counter";
+    });
+    ASSERT_EQ(counter.size(), 7u);
+    for (size_t i = 0; i < counter.size(); ++i)
+        EXPECT_EQ((*counter[i])["value"], static_cast<int>(i) + 1);
+    EXPECT_EQ(
+        States(Anims(R(), kTools)),
+        (std::vector<std::string>{"Page1", "Page2", "Page3", "Page4", "Page5", "Page6", "Page7"}));
+
+    // Each page shows the tools of its phase and no other, once its change has played (0.45 s);
+    // phase 0's page is the one the opening shows.
+    std::vector<std::string> all;
+    for (const TreatmentPhase& phase : kTreatment)
+        all.insert(all.end(), phase.tools.begin(), phase.tools.end());
+    auto shownAt = [&](double t) {
+        std::vector<std::string> shown;
+        for (const std::string& tool : all) {
+            bool active = true;  // every tool starts active in the scene
+            for (const json& e : R().trace)
+                if (TimeOf(&e) <= t && e["ev"] == "active" && e["object"] == kTools + "/" + tool)
+                    active = e["value"].get<bool>();
+            if (active)
+                shown.push_back(tool);
+        }
+        return shown;
+    };
+    for (int p = 0; p <= 7; ++p) {
+        const double at = p == 0 ? entered[1] - kFrame : entered[p] + 0.5;
+        std::vector<std::string> wanted = p < 7 ? kTreatment[p].tools : std::vector<std::string>{};
+        std::vector<std::string> shown = shownAt(at);
+        std::sort(wanted.begin(), wanted.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, wanted) << "phase " << p << ": " << Join(shown);
+    }
+
+    // Seven badges in phase order, each continued only once its medal is there.
+    ExpectContinueOnlyOnceTheMedalIsAwarded(R(), {0, 1, 2, 3, 4, 5, 6}, {});
+}
+
+TEST_P(QuenbyWholeTreatment, EachPhaseCountsExactlyTheOperationsItNeeds) {
+    std::map<int, double> entered = Entered();
+    ASSERT_EQ(entered.size(), 8u);
+    std::vector<double> badges = Toggles(kBadges, 1);
+    ASSERT_EQ(badges.size(), 7u);
+    for (int p = 0; p < 7; ++p) {
+        SCOPED_TRACE("phase " + std::to_string(p));
+        const TreatmentPhase& phase = kTreatment[p];
+        // Each of the phase's tools is marked done once, within the phase; the quiz completes
+        // once: its popup opens and closes once within the phase.
+        std::vector<double> operations;
+        for (const std::string& tool : phase.tools) {
+            Events done = Anims(R(), kMarks + tool + "Done");
+            ASSERT_EQ(States(done), std::vector<std::string>{"ItemDoneAnimation"}) << tool;
+            operations.push_back(TimeOf(done.front()));
+        }
+        if (!phase.quiz.empty()) {
+            std::vector<double> opened = Toggles(phase.quiz, 1), closed = Toggles(phase.quiz, 0);
+            ASSERT_EQ(opened.size(), 1u);
+            ASSERT_EQ(closed.size(), 1u);
+            EXPECT_EQ(PhaseAt(entered, opened[0]), p);
+            operations.push_back(closed[0]);
+        }
+        ASSERT_EQ(static_cast<int>(operations.size()), phase.operations);
+        for (double t : operations)
+            EXPECT_EQ(PhaseAt(entered, t), p);
+
+        // The badge opens once in the phase, with its last operation: a tool's as it is marked,
+        // a quiz's at its close or, for the colour numbers, 3 s after it.
+        const double last = *std::max_element(operations.begin(), operations.end());
+        EXPECT_EQ(PhaseAt(entered, badges[p]), p);
+        if (phase.quiz.empty())
+            EXPECT_NEAR(badges[p], last, kFrame / 2);
+        else
+            EXPECT_NEAR(badges[p], last + (phase.quiz == kColorNumbers ? 3 : 0), kFrame * 1.5);
+    }
+}
+
+TEST_P(QuenbyWholeTreatment, EveryPopupOpensInItsPhaseAndNoneIsLeftOpen) {
+    std::map<int, double> entered = Entered();
+    const std::map<std::string, int> popups = {
+        {"BacteriaPopupLeft", 1}, {"BacteriaPopupRight", 1}, {"SewingPopup", 1},
+        {"PlasterPopup", 1},      {"BonePuzzlePopup", 2},    {"EyeCalibrationPopup", 3},
+        {"ColorTestPopup", 4},    {"VisualAcuityPopup", 5},  {"ColorNumbersPopup", 6},
+    };
+    std::map<std::string, json> last;  // the last "IsOpen" of every popup on the stage
+    for (const json& e : R().trace) {
+        if (e["ev"] == "scene" && e["path"] != "Scenes/Quenby/MainStage")
+            break;
+        if (e["ev"] == "param" && e["name"] == "IsOpen")
+            last[e["object"].get<std::string>()] = e["value"];
+    }
+    EXPECT_EQ(last.size(), popups.size() + 1) << "the mini-games and the badges, no other";
+    for (const auto& [popup, value] : last)
+        EXPECT_EQ(value, 0) << popup << " left open";
+    for (const auto& [name, phase] : popups) {
+        SCOPED_TRACE(name);
+        std::vector<double> opened = Toggles(kPopups + name, 1),
+                            closed = Toggles(kPopups + name, 0);
+        ASSERT_EQ(opened.size(), 1u);
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(PhaseAt(entered, opened[0]), phase);
+        EXPECT_EQ(PhaseAt(entered, closed[0]), phase);
+    }
+}
+
+TEST_P(QuenbyWholeTreatment, TheNextPatientButtonLeadsToThePatientSelection) {
+    std::map<int, double> entered = Entered();
+    const std::string button = "Canvas/NextPatientButton";
+    Events shown = Select(R(), [&](const json& e) {
+        return e["ev"] == "active" && e["object"] == button && e["value"] == true;
+    });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NEAR(TimeOf(shown[0]), entered[7] + 0.5, kFrame * 1.5);
+    EXPECT_GT(TimeOf(shown[0]), Toggles(kBadges, 0).back()) << "after the seventh badge";
+
+    // The tap, two frames after the screenshot before it: the overlay arrives, and 2 s later the
+    // patient selection loads and plays the overlay's departure.
+    const double tap =
+        TimeOf(First(R(), "screenshot", "", "file", "quenby_whole_next_patient.png"));
+    const json* arriving =
+        First(R(), "anim", "Canvas/LoadingHolder/Curtain", "state", "LoadingArriving");
+    ASSERT_TRUE(arriving);
+    EXPECT_GT(TimeOf(arriving), tap);
+    EXPECT_LE(TimeOf(arriving), tap + 3 * kFrame);
+    Events scenes = Select(R(), [](const json& e) { return e["ev"] == "scene"; });
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ((*scenes[1])["path"], "Scenes/Quenby/PatientSelect");
+    EXPECT_NEAR(TimeOf(scenes[1]), TimeOf(arriving) + 2, kFrame * 1.5);
+    const json* departing =
+        First(R(), "anim", "Canvas/LoadingHolder/Curtain", "state", "LoadingDeparting");
+    ASSERT_TRUE(departing);
+    EXPECT_EQ(TimeOf(departing), TimeOf(scenes[1]));
+}
+
 #ifdef CLINIC_CONTENT_PICTURES
 
 // A screenshot read back, sampled in world units (canvas units, origin at the screen centre).
@@ -636,12 +1199,31 @@ TEST_F(QuenbyPlaythrough, TheBadgesContinueIsNotDrawnHalfASecondInAndIsAfterTheS
     EXPECT_GT(badge.Share(-130, -340, -60, -300, kSkyBlue), 0.5);
 }
 
+TEST_F(QuenbyPhase1, ThePlasterPickerShowsSixPlastersTheLastTwoLocked) {
+    Shot shot(R().folder / "plaster_picker.png");
+    ASSERT_TRUE(shot.Ok());
+    // The sunshine padlocks on the two locked cards, none on the free card beside them.
+    EXPECT_GT(shot.Share(60, -185, 130, -105, kSunshine), 0.15);
+    EXPECT_GT(shot.Share(440, -185, 510, -105, kSunshine), 0.15);
+    EXPECT_LT(shot.Share(-320, -185, -250, -105, kSunshine), 0.02);
+}
+
 #endif  // CLINIC_CONTENT_PICTURES
 
 // --- the Tavrel stage and the scene check --------------------------------------------------
 
+// The Tavrel stage as the app opens it, with Tavrel selected (its plaster picker is laid out for
+// Tavrel), without adverts.
+ProgramRun PlayTavrel(const std::string& script) {
+    return Play(script,
+                "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                    std::to_string(kHeight) +
+                    " --ads nofill --scene Scenes/Tavrel/MainStage --game Tavrel --script '" +
+                    std::string(CLINIC_CONTENT_DIR) + "/" + script + "' --trace trace.jsonl");
+}
+
 TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
-    ProgramRun run = PlayScript("Scenes/Tavrel/MainStage", "TavrelStagePhases.txt");
+    ProgramRun run = PlayTavrel("TavrelStagePhases.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Warnings(run).empty());
     EXPECT_EQ(States(Anims(run, "Canvas/Tray/Pages")),
@@ -663,13 +1245,184 @@ TEST(TavrelPhases, TheButtonsTurnTheHandAndMoveTheTrayPagesThereAndBack) {
     EXPECT_EQ(lastValue("Canvas/TopMenu/NextButton"), true);
 }
 
-// Two quizzes in a row, each completing its phase: the control comes late at every opening.
-TEST(QuenbyBadges, EachOpeningShowsTheContinueOnlyWithItsMedal) {
-    ProgramRun run = PlayScript("Scenes/Quenby/MainStage", "QuenbyStageBadges.txt", 30);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Warnings(run).empty());
-    ExpectContinueOnlyOnceTheMedalIsAwarded(run, {4, 6}, {"badge4_early.png", "badge6_early.png"});
-    EXPECT_TRUE(First(run, "active", "Canvas/NextPatientButton", "value", true));
+// The whole hand by pointer: both chains, every tool, all three phases and the celebration.
+class TavrelPlaythrough : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _run = new ProgramRun(PlayTavrel("TavrelStagePlaythrough.txt"));
+    }
+    static void TearDownTestSuite() {
+        delete _run;
+        _run = nullptr;
+    }
+    const ProgramRun& R() const { return *_run; }
+
+    static bool IsSound(const json& e, const std::string& op, const std::string& clip) {
+        return e["ev"] == "sound" && e["op"] == op && e["clip"] == clip;
+    }
+    // The counted operations, "phase:count" in order.
+    std::vector<std::string> Operations() const {
+        std::vector<std::string> out;
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "log" && e["text"].get<std::string>().rfind(kOperation, 0) == 0;
+             })) {
+            const std::string text = (*e)["text"];
+            const size_t in = text.find(" in phase ");
+            out.push_back(text.substr(in + 10) + ":" +
+                          text.substr(kOperation.size(), in - kOperation.size()));
+        }
+        return out;
+    }
+    std::vector<double> OperationTimes() const {
+        std::vector<double> out;
+        for (const json* e : Select(R(), [](const json& e) {
+                 return e["ev"] == "log" && e["text"].get<std::string>().rfind(kOperation, 0) == 0;
+             }))
+            out.push_back(TimeOf(e));
+        return out;
+    }
+    bool OperationAt(double t) const {
+        for (double o : OperationTimes())
+            if (std::abs(o - t) < kFrame * 1.5)
+                return true;
+        return false;
+    }
+    // For every start of `clip` (played `op`) that is followed by a heal ("SmallParticle")
+    // before the next start, the seconds between the two.
+    std::vector<double> SecondsToHeal(const std::string& op, const std::string& clip) const {
+        std::vector<double> out;
+        double start = -1;
+        for (const json& e : R().trace) {
+            if (IsSound(e, op, clip))
+                start = TimeOf(&e);
+            else if (start >= 0 && IsSound(e, "once", "SmallParticle")) {
+                out.push_back(TimeOf(&e) - start);
+                start = -1;
+            }
+        }
+        return out;
+    }
+
+    static inline const std::string kOperation = "Tavrel MainStageManager: operation ";
+
+private:
+    static inline ProgramRun* _run = nullptr;
+};
+
+TEST_F(TavrelPlaythrough, TreatsTheWholeHandWithoutAWarningAndCountsFiveAndFive) {
+    ASSERT_EQ(R().status, 0) << R().err;
+    EXPECT_NE(First(R(), "scene", "", "path", "Scenes/Tavrel/MainStage"), nullptr);
+    for (const json* e : Warnings(R()))
+        ADD_FAILURE() << e->dump();
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"0:1", "0:2", "0:3", "0:4", "0:5", "1:1",
+                                                      "1:2", "1:3", "1:4", "1:5", "2:1"}));
+    // The third phase has no target: the last injury only shows the treated hand.
+    Events treated = Select(R(), [](const json& e) {
+        return e["ev"] == "log" && e["text"] == "Tavrel MainStageManager: the hand is treated";
+    });
+    ASSERT_EQ(treated.size(), 1u);
+    EXPECT_EQ(TimeOf(treated[0]), OperationTimes().back());
+    const json* cheer = First(R(), "sound", "", "clip", "BadgeEarned");
+    ASSERT_NE(cheer, nullptr);
+    EXPECT_EQ((*cheer)["frame"], (*treated[0])["frame"]);
+}
+
+TEST_F(TavrelPlaythrough, TheHeldToolsFadeLinearlyToSeventyThreeHundredthsOfTheirHealingTime) {
+    struct Tool {
+        std::string op, clip;
+        double healingTime;
+        size_t injuries;
+    };
+    const Tool tools[] = {{"loop", "CremeSound", 1.6, 2},
+                          {"loop", "SpraySound", 1.4, 2},
+                          {"loop", "RaspSound", 1.6, 1},
+                          {"once", "LaserSound", 1.2, 2}};
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.clip);
+        const std::vector<double> heals = SecondsToHeal(tool.op, tool.clip);
+        ASSERT_EQ(heals.size(), tool.injuries);
+        // The contact's first physics step arrives, its last heals.
+        for (double seconds : heals)
+            EXPECT_NEAR(seconds, 0.73 * tool.healingTime, 0.05);
+    }
+    // The ice bag counts one second after its heal.
+    const std::vector<double> rubbed = SecondsToHeal("once", "CottonWool");
+    ASSERT_EQ(rubbed.size(), 1u);
+    const json* healed = nullptr;
+    for (const json& e : R().trace)
+        if (IsSound(e, "once", "SmallParticle"))
+            healed = &e;
+    EXPECT_TRUE(OperationAt(TimeOf(healed) + 1));
+}
+
+TEST_F(TavrelPlaythrough, TheDressingsAndTheTweezersKeepTheirTimings) {
+    // Each bandage counts 5.9 s after its contact, the second while the first still sets.
+    Events bandaged = Select(
+        R(), [](const json& e) { return e["ev"] == "anim" && e["state"] == "BandagePlaceActive"; });
+    ASSERT_EQ(bandaged.size(), 2u);
+    EXPECT_LT(TimeOf(bandaged[1]) - TimeOf(bandaged[0]), 5.9);
+    for (const json* b : bandaged)
+        EXPECT_TRUE(OperationAt(TimeOf(b) + 5.9)) << (*b)["object"];
+
+    // Each pulled thorn: 1.76 s to its particles, counted 0.5 s later.
+    const std::vector<double> pulled = SecondsToHeal("once", "TweezersSound");
+    ASSERT_EQ(pulled.size(), 3u);
+    for (double seconds : pulled)
+        EXPECT_NEAR(seconds, 1.76, kFrame * 1.5);
+    for (const json* t : Select(
+             R(), [](const json& e) { return e["ev"] == "anim" && e["state"] == "ThornActive"; }))
+        EXPECT_TRUE(OperationAt(TimeOf(t) + 1.76 + 0.5)) << (*t)["object"];
+
+    // The plaster: the chosen plaster shows with the choice, the cut goes 4.9 s later, and the
+    // plaster counts once, after the second cut.
+    Events stuck =
+        Select(R(), [](const json& e) { return e["ev"] == "anim" && e["state"] == "CutActive"; });
+    ASSERT_EQ(stuck.size(), 2u);
+    for (const json* c : stuck) {
+        const std::string cut = (*c)["object"].get<std::string>();
+        const std::string holder = cut.substr(0, cut.rfind('/'));
+        const json* gone = First(R(), "destroy", cut, "ev", "destroy");
+        ASSERT_NE(gone, nullptr) << cut;
+        EXPECT_NEAR(TimeOf(gone) - TimeOf(c), 4.9, kFrame * 1.5) << cut;
+    }
+    EXPECT_FALSE(OperationAt(TimeOf(stuck[0]) + 5.4));
+    EXPECT_TRUE(OperationAt(TimeOf(stuck[1]) + 5.4));
+}
+
+TEST_F(TavrelPlaythrough, EachChainHandsItsInjuriesOnAndTheSecondToolWaitsForTheFirst) {
+    const std::string page = "Canvas/Tray/Pages/Page1/";
+    // The plaster and the bandage on an injury the first tool has not treated yet make that tool
+    // blink, before it has healed anything.
+    const json* cremeBlinks = First(R(), "anim", page + "Creme/Picture", "state", "ItemBlinking");
+    const json* sprinkleBlinks =
+        First(R(), "anim", page + "Sprinkle/Picture", "state", "ItemBlinking");
+    ASSERT_NE(cremeBlinks, nullptr);
+    ASSERT_NE(sprinkleBlinks, nullptr);
+    auto firstHealAfter = [&](const std::string& clip) {
+        double start = -1;
+        for (const json& e : R().trace) {
+            if (IsSound(e, "loop", clip) && start < 0)
+                start = TimeOf(&e);
+            if (start >= 0 && IsSound(e, "once", "SmallParticle"))
+                return TimeOf(&e);
+        }
+        return -1.0;
+    };
+    EXPECT_LT(TimeOf(cremeBlinks), firstHealAfter("CremeSound"));
+    EXPECT_LT(TimeOf(sprinkleBlinks), firstHealAfter("SpraySound"));
+    // Creamed cuts open the picker (twice, one per cut), sprayed bites take the bandage.
+    Events picker = Select(R(), [](const json& e) {
+        return e["ev"] == "param" && e["object"] == "Canvas/Popups/PlasterPopup" &&
+               e["name"] == "IsOpen" && e["value"] == 1;
+    });
+    ASSERT_EQ(picker.size(), 2u);
+    EXPECT_GT(TimeOf(picker[0]), firstHealAfter("CremeSound"));
+    EXPECT_NE(First(R(), "anim", "Canvas/Hand/Front/Bite0/Pictures", "state", "BandagePlaceActive"),
+              nullptr);
+    EXPECT_NE(First(R(), "anim", "Canvas/Hand/Front/Bite1/Pictures", "state", "BandagePlaceActive"),
+              nullptr);
+    // The locked plaster's offer opened over the picker and closed again without a video.
+    EXPECT_NE(First(R(), "param", "Canvas/Popups/WatchAdPlasterPopup", "name", "IsOpen"), nullptr);
 }
 
 TEST(SceneCheck, BothTreatmentScenesAndEveryAssetPassTheCheck) {

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "TavrelScene.h"
+#include "TavrelTools.h"
 #include "platform/core/Log.h"
 #include "stage/HoldHealingItem.h"
+#include "tavrel/Rasp.h"
 
 using namespace Platform;
 using Tavrel::MainStage::MainStageManager;
@@ -228,6 +230,48 @@ TEST(TavrelStageTest, AStageWithNothingSetWarnsOncePerPieceAndDoesNothingElse) {
     s.stage->ClosePopup();
     EXPECT_FALSE(group.interactable);
     EXPECT_EQ(logs.Count("has no AnimationController"), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end of the treatment
+
+TEST(TavrelStageTest, TheLastToolDoneCelebratesOnceAndTheNextPatientControlPulses) {
+    LogCapture logs;
+    Testing::TavrelTools s;
+    Testing::TavrelInjury first = s.Flat("First", {-350, 0});
+    Testing::TavrelInjury second = s.Flat("Second", {350, 0});
+    SceneObject& nextPatient = s.t.Make("NextPatientButton", s.tutorial->Parent());
+    auto& rasp = s.MakeTool<Tavrel::Items::Rasp>("Rasp", {-700, -500}, [&](auto& r) {
+        r.healingTime = 0.2f;
+        r.injuriesToMaintain.push_back(first.object);
+    });
+    auto& other = s.MakeTool<Tavrel::Items::Rasp>("OtherRasp", {-700, -200}, [&](auto& r) {
+        r.healingTime = 0.2f;
+        r.injuriesToMaintain.push_back(second.object);
+    });
+    s.Ready();
+    s.Events();
+    s.Place(rasp, *first.object);
+    s.t.Seconds(1);
+    ASSERT_EQ(s.stage->OperationsInPhaseFinished(), 1);
+    EXPECT_FALSE(s.stage->HandTreatedShown()) << "a callus is left";
+    EXPECT_FALSE(s.success->IsEmitting());
+
+    s.Place(other, *second.object);
+    s.t.Seconds(1);
+    EXPECT_TRUE(s.stage->HandTreatedShown());
+    EXPECT_TRUE(s.success->IsEmitting());
+    EXPECT_EQ(s.Events({"once:BadgeEarned"}), (Events{"once:BadgeEarned"}));
+    float largest = 1;
+    for (int i = 0; i < 60; ++i) {
+        s.t.Frames(1);
+        largest = std::max(largest, nextPatient.LocalScale().x);
+    }
+    EXPECT_GT(largest, 1.1f);
+    // Another operation later (a finished tool used again counts nothing) does not celebrate
+    // again.
+    s.stage->NewOperationFinished();
+    EXPECT_TRUE(s.Events({"once:BadgeEarned"}).empty());
 }
 
 }  // namespace

@@ -38,9 +38,11 @@ after(async () => {
   await server?.close();
 });
 
-// Flags of every run: the same seed and size as the desktop's, and the trace.
+// Flags of every run: the Quenby stage (the app itself opens on its intro), the same seed and
+// size as the desktop's, and the trace.
 function RunArgs(trace, ...more) {
-  return ['--seed', '7', '--size', `${kViewport.width}x${kViewport.height}`, '--trace', trace, ...more];
+  return ['--scene', 'Scenes/Quenby/MainStage', '--seed', '7', '--size', `${kViewport.width}x${kViewport.height}`,
+          '--trace', trace, ...more];
 }
 const WebArgs = (...more) => RunArgs('/trace.jsonl', ...more);
 

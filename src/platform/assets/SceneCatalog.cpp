@@ -4,6 +4,7 @@
 
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ui.h"
 
 using nlohmann::json;
 
@@ -69,6 +70,10 @@ std::vector<std::string> SceneCatalog::Check(const std::function<void(World&)>& 
                 for (const std::string& l : layout)
                     problems.push_back(e.file + ": " + o.Path() + ": " + c->ComponentTypeName() + ": " + l);
             }
+            std::vector<std::string> touch;
+            CheckTouchSize(o, touch);
+            for (const std::string& l : touch)
+                problems.push_back(e.file + ": " + o.Path() + ": " + l);
             return true;
         });
     }

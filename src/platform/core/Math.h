@@ -43,6 +43,14 @@ inline float Lerp(float a, float b, float t) {
 inline float Clamp01(float t) {
     return std::clamp(t, 0.0f, 1.0f);
 }
+// `from` moved straight toward `to` by at most `maxStep` (canvas units): `to` once it is that
+// close.
+inline Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
+    Vec3 d = to - from;
+    float length = d.Length();
+    if (length <= maxStep || length == 0) return to;
+    return from + d * (maxStep / length);
+}
 // Linear interpolation with t clamped to [0, 1].
 inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
     t = Clamp01(t);

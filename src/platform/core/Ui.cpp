@@ -97,7 +97,63 @@ void ForEachGroupUp(const SceneObject& o, F visit) {
     }
 }
 
+bool IsTouchControl(const SceneObject& o) {
+    for (const auto& c : o.Components())
+        if (dynamic_cast<const TouchControl*>(c.get()))
+            return true;
+    return false;
+}
+
+void AddTouchParts(const SceneObject& o, bool isControl, bool& any, Rect& box) {
+    if (!isControl && IsTouchControl(o))
+        return;  // a control of its own, checked by itself
+    for (const auto& c : o.Components()) {
+        Rect part;
+        if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->takesPointerInput)
+            part = image->WorldBounds();
+        else if (auto* label = dynamic_cast<const TextLabel*>(c.get());
+                 label && label->takesPointerInput && o.HasRect())
+            part = o.WorldRect();
+        else
+            continue;
+        if (!any) {
+            box = part;
+            any = true;
+            continue;
+        }
+        float x0 = std::min(box.x, part.x), y0 = std::min(box.y, part.y);
+        float x1 = std::max(box.x + box.width, part.x + part.width);
+        float y1 = std::max(box.y + box.height, part.y + part.height);
+        box = {x0, y0, x1 - x0, y1 - y0};
+    }
+    for (const auto& child : o.Children())
+        AddTouchParts(*child, false, any, box);
+}
+
 }  // namespace
+
+Rect TouchArea(const SceneObject& control) {
+    bool any = false;
+    Rect box;
+    AddTouchParts(control, true, any, box);
+    return box;
+}
+
+void CheckTouchSize(const SceneObject& object, std::vector<std::string>& problems) {
+    for (const auto& c : object.Components()) {
+        if (!dynamic_cast<const TouchControl*>(c.get()))
+            continue;
+        Rect area = TouchArea(object);
+        if (area.width < kMinTouchSize || area.height < kMinTouchSize)
+            problems.push_back(std::string(c->ComponentTypeName()) + ": the touch area is " +
+                               std::to_string(static_cast<int>(area.width)) + " x " +
+                               std::to_string(static_cast<int>(area.height)) +
+                               " canvas units, less than a finger needs (" +
+                               std::to_string(static_cast<int>(kMinTouchSize)) + " x " +
+                               std::to_string(static_cast<int>(kMinTouchSize)) + ")");
+        return;  // one line per object
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Components

@@ -55,6 +55,25 @@ public:
     virtual void OnPointerClick(const PointerEvent& e) = 0;
 };
 
+// The smallest control a child's finger is sure to hit, both ways, in canvas units: 44 pt (the
+// platforms' smallest touch target) on a landscape phone 375 pt tall (1400 * 44 / 375).
+constexpr float kMinTouchSize = 164;
+
+// Marks a component a child presses to act (a button, a draggable tool); the scene check wants
+// its touch area (TouchArea) at least kMinTouchSize both ways.
+class TouchControl {
+public:
+    virtual ~TouchControl() = default;
+};
+
+// The world-space box around everything under `control` that takes pointer input (images and
+// labels, active or not), leaving out parts that are controls of their own. Empty (0 x 0) when
+// nothing under it can be hit.
+Rect TouchArea(const SceneObject& control);
+// Adds a line for every touch control on `object` whose touch area is smaller than
+// kMinTouchSize either way.
+void CheckTouchSize(const SceneObject& object, std::vector<std::string>& problems);
+
 // A root of UI. Its switch turns pointer input off for everything under it.
 class Canvas : public Component {
     CLINIC_COMPONENT(Canvas)
@@ -82,6 +101,7 @@ public:
 // A clickable element. Its tint darkens while pressed; not interactable (itself or through a
 // panel group) it ignores clicks and draws at 40 % alpha.
 class Button : public Component,
+               public TouchControl,
                public PointerPressedHandler,
                public PointerReleasedHandler,
                public PointerClickHandler {

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "stage/ItemDrag.h"
+#include "stage/LoadingOverlay.h"
 #include "state/GameManager.h"
 
 namespace Quenby::MainStage {
@@ -341,21 +342,7 @@ void MainStageManager::GoToHomeMenu() {
 }
 
 Routine MainStageManager::LoadingTransition(std::string target) {
-    SceneObject* overlay = loadingHolder.Get();
-    if (!overlay)
-        co_return;  // no overlay, no scene change
-    if (auto* group = overlay->GetComponent<PanelGroup>())
-        group->blocksInput = true;
-    if (AnimationController* arriving = ControllerOfFirstChild(overlay))
-        arriving->Play("LoadingArriving", 0, 0);
-    co_await WaitSeconds{LoadingArrivalSeconds};
-    if (GetWorld().LoadScene(target))
-        co_return;
-    // No such scene in this build: the stage goes on rather than staying behind the overlay.
-    if (auto* group = overlay->GetComponent<PanelGroup>())
-        group->blocksInput = false;
-    if (AnimationController* departing = ControllerOfFirstChild(overlay))
-        departing->Play("LoadingDeparting", 0, 0);
+    return Common::LoadingOverlay::Transition(loadingHolder, std::move(target), "MainStageManager");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,20 +13,8 @@ using Platform::ChildOf;
 using Platform::Routine;
 using Platform::SceneObject;
 using Platform::Vec2;
+using Platform::MoveTowards;
 using Platform::Vec3;
-
-namespace {
-
-// `from` moved straight toward `to` by at most `maxStep`.
-Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
-    Vec3 d = to - from;
-    float length = d.Length();
-    if (length <= maxStep || length == 0)
-        return to;
-    return from + d * (maxStep / length);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Indicators

@@ -12,20 +12,13 @@ namespace Quenby::Popups::MiniGames::BonePuzzle {
 using Common::MainStage::Item::Base::ItemDrag;
 using Platform::Routine;
 using Platform::SceneObject;
+using Platform::MoveTowards;
 using Platform::Vec3;
 
 namespace {
 
 // The screen density a screen that reports none is taken to have.
 constexpr float kDefaultDpi = 96;
-
-Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
-    Vec3 d = to - from;
-    float length = d.Length();
-    if (length <= maxStep || length == 0)
-        return to;
-    return from + d * (maxStep / length);
-}
 
 }  // namespace
 

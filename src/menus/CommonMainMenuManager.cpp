@@ -1,0 +1,48 @@
+#include "menus/CommonMainMenuManager.h"
+
+#include "ads/AdsManager.h"
+#include "audio/AudioManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "state/GameManager.h"
+
+namespace Common {
+
+void MainMenuManager::BeforeFirstFrame() {
+    if (Ads::AdsManager* ads = Ads::AdsManager::Instance.Get())
+        ads->ShowBanner();
+}
+
+void MainMenuManager::PlayQuenbyGame() {
+    GetWorld().LoadScene("Scenes/Quenby/MainMenu");
+    SelectGame(Game::Quenby);
+    if (AudioManager* audio = AudioManager::Instance.Get())
+        audio->FadeInBackgroundMusic(MusicFadeInSeconds, true);
+}
+
+void MainMenuManager::PlayTavrelGame() {
+    GetWorld().LoadScene("Scenes/Tavrel/SplashScreen");
+    SelectGame(Game::Tavrel);
+}
+
+void MainMenuManager::SelectGame(Game game) {
+    if (Quenby::GameManager* state = Quenby::GameManager::Instance.Get())
+        state->SetSelectedGameToPlay(game);
+    else
+        Platform::Log::Warning("Common MainMenuManager: no GameManager to select the game in");
+    if (AudioManager* audio = AudioManager::Instance.Get())
+        audio->UpdateBackgroundMusic();
+}
+
+bool MainMenuManager::InvokeOperation(std::string_view operation,
+                                      const Platform::ActionArgument& argument) {
+    if (operation == "PlayQuenbyGame")
+        PlayQuenbyGame();
+    else if (operation == "PlayTavrelGame")
+        PlayTavrelGame();
+    else
+        return Component::InvokeOperation(operation, argument);
+    return true;
+}
+
+}  // namespace Common
