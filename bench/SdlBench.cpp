@@ -79,7 +79,8 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& s
 // Starts a program and times it until the first whole line on its stdout (the plain program's
 // "first-frame", the real program's first frame-time line), then lets it finish.
 ChildRun RunChild(const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env = {}) {
+                  const std::map<std::string, std::string>& env = {},
+                  const std::string& folder = "") {
     ChildRun run;
     int fds[2];
     if (pipe(fds) != 0)
@@ -89,6 +90,8 @@ ChildRun RunChild(const std::vector<std::string>& args,
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!folder.empty())  // where a script's screenshots go
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -252,7 +255,8 @@ void SceneChange(benchmark::State& state, bool warm) {
     }
     const char* chosenScript = std::getenv("SDL_BENCH_SCRIPT");
     const char* chosenScene = std::getenv("SDL_BENCH_SCRIPT_SCENE");
-    std::string script = chosenScript && *chosenScript ? chosenScript : SDL_BENCH_SCRIPT;
+    std::string script =
+        fs::absolute(chosenScript && *chosenScript ? chosenScript : SDL_BENCH_SCRIPT).string();
     std::string scene = chosenScene ? chosenScene : "";
     fs::path dir = ScratchFolder("scenes");
     for (auto _ : state) {
@@ -279,8 +283,8 @@ void SceneChange(benchmark::State& state, bool warm) {
         auto env = kQuiet;
         env["XDG_CACHE_HOME"] = (dir / "cache").string();
         if (warm)
-            RunChild(args, env);  // fills the raster cache
-        RunChild(args, env);      // its stdout is empty: it ends with the script
+            RunChild(args, env, dir.string());  // fills the raster cache
+        RunChild(args, env, dir.string());      // its stdout is empty: it ends with the script
         std::vector<double> times;
         std::ifstream timesIn(dir / "times.txt");
         uint64_t frame = 0;
