@@ -62,9 +62,10 @@ Seeds() {
     esac
 }
 
-# Runs one target for SECONDS_PER_TARGET with its working corpus; the log goes to build/fuzz/logs.
+# Runs one target for SECONDS_PER_TARGET with its working corpus; the log goes to build/fuzz/logs
+# (short runs and long ones apart, so that the tests do not overwrite a long run's log).
 Fuzz() {
-    local target="$1" work="$2"
+    local target="$1" work="$2" log="$OUT/logs/$target-$3.log"
     local program="$OUT/fuzz/fuzz_$target"
     mkdir -p "$OUT/crashes" "$OUT/logs" "$work"
     local seeds
@@ -72,14 +73,14 @@ Fuzz() {
     Seeds "$target" "$seeds"
     "$program" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -artifact_prefix="$OUT/crashes/$target-" -print_final_stats=1 "$work" "$seeds" \
-        >"$OUT/logs/$target.log" 2>&1
+        >"$log" 2>&1
     local status=$?
     rm -rf "$seeds"
     local runs
-    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$OUT/logs/$target.log" | tail -1)"
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
     if [ "$status" -ne 0 ]; then
-        echo "fuzz_$target: FAILED after ${runs:-?} runs (status $status); see $OUT/logs/$target.log"
-        grep -E "^==[0-9]+==ERROR|runtime error|fuzz property broken|Test unit written" "$OUT/logs/$target.log" | head -5
+        echo "fuzz_$target: FAILED after ${runs:-?} runs (status $status); see $log"
+        grep -E "^==[0-9]+==ERROR|runtime error|fuzz property broken|Test unit written" "$log" | head -5
         return 1
     fi
     echo "fuzz_$target: ${runs:-?} runs in ${SECONDS_PER_TARGET} s, no crash"
@@ -90,13 +91,13 @@ if [ "$SECONDS_PER_TARGET" -lt 60 ]; then
     for target in "${TARGETS[@]}"; do
         work="$OUT/ci-corpus/$target"
         rm -rf "$work"
-        Fuzz "$target" "$work" || failed=1
+        Fuzz "$target" "$work" short || failed=1
         rm -rf "$work"
     done
 else
     pids=()
     for target in "${TARGETS[@]}"; do
-        Fuzz "$target" "$OUT/corpus/$target" &
+        Fuzz "$target" "$OUT/corpus/$target" long &
         pids+=($!)
     done
     for pid in "${pids[@]}"; do

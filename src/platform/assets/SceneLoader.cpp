@@ -245,12 +245,13 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
         size_t firstPending = _pending->size();
         // The template's own paths start at its root, which exists once Build returns.
         root = Build(doc.get(), parent, inner);
-        if (root) {
-            for (size_t i = firstPending; i < _pending->size(); ++i) {
-                if ((*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root)
-                    (*_pending)[i].ctx.root = root;
+        // Fields still to apply point into this document (even when its root failed to build);
+        // those of a template instanced inside it already keep their own.
+        for (size_t i = firstPending; i < _pending->size(); ++i) {
+            if (root && (*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root)
+                (*_pending)[i].ctx.root = root;
+            if (!(*_pending)[i].keepAlive)
                 (*_pending)[i].keepAlive = doc;
-            }
         }
     }
     --_depth;
