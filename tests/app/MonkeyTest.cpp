@@ -137,18 +137,16 @@ TEST(MonkeySoak, TwoHoursOfTheWholeAppKeepTheirMemory) {
         GTEST_SKIP() << "a soak only with CLINIC_SOAK_SECONDS (scripts/soak.sh)";
     Testing::Monkey monkey(2024);
     long atTenMinutes = 0;
-    int nextMark = 60;
+    int nextMark = 300;  // resident memory every five minutes of game time
     const int status = Play({"", 3}, seconds, monkey, [&](double time) {
-        if (time >= nextMark) {
-            long kb = ResidentKilobytes();
-            if (nextMark == 600)
-                atTenMinutes = kb;
-            std::printf("soak: %d s of game time, %ld kB resident\n", nextMark, kb);
-            std::fflush(stdout);
-            nextMark += 300;
-            if (nextMark > 600 && nextMark < 900)
-                nextMark = 900;
-        }
+        if (time < nextMark)
+            return;
+        const long kb = ResidentKilobytes();
+        if (nextMark == 600)
+            atTenMinutes = kb;
+        std::printf("soak: %d s of game time, %ld kB resident\n", nextMark, kb);
+        std::fflush(stdout);
+        nextMark += 300;
     });
     const long atEnd = ResidentKilobytes();
     std::printf("soak: end at %d s, %ld kB resident (%ld kB at 10 min)\n", seconds, atEnd,
