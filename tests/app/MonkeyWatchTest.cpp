@@ -1,13 +1,17 @@
-// The monkey's watchers fire: a popup that stays on screen after it closed, and one object that
-// takes every press on the screen for more than 10 s, each in a small world of its own.
+// The monkey's watchers fire: a popup that stays on screen after it closed, one object that takes
+// every press on the screen for more than 10 s, and a stage's lock on its tools held over 10 s,
+// each in a small world of its own.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Monkey.h"
 #include "TestWorld.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ui.h"
+#include "stage/ItemDrag.h"
 #include "stage/TreatmentStage.h"
 
 namespace {
@@ -19,6 +23,30 @@ public:
     void OpenPopup(Platform::PanelGroup* popup) override { open = popup; }
     void ClosePopup(Platform::PanelGroup*) override { open = nullptr; }
     Platform::PanelGroup* CurrentlyOpenPopup() const override { return open.Get(); }
+    Platform::PanelGroup* VideoNotAvailablePopup() const override { return nullptr; }
+
+protected:
+    void OnCreated() override { GetWorld().SetSceneController(*this); }
+};
+
+// A stage whose lock disables every tool at once, as the stages do.
+class StageStandIn : public Platform::Component, public Common::MainStage::TreatmentStage {
+    CLINIC_COMPONENT(StageStandIn)
+public:
+    std::vector<Platform::Ref<Common::MainStage::Item::Base::ItemDrag>> tools;
+    Common::Game StageGame() const override { return Common::Game::Quenby; }
+    void NewOperationFinished() override {}
+    int CurrentPhase() const override { return 0; }
+    Platform::ParticleEffect* SuccessParticles() const override { return nullptr; }
+    void ChangeUserInterfaceInteractionState(bool state) override {
+        for (auto& tool : tools)
+            if (tool)
+                tool->SetEnabled(state);
+    }
+    void PlayClockTimerAnimation() override {}
+    void OpenPopup(Platform::PanelGroup*) override {}
+    void ClosePopup(Platform::PanelGroup*) override {}
+    Platform::PanelGroup* CurrentlyOpenPopup() const override { return nullptr; }
     Platform::PanelGroup* VideoNotAvailablePopup() const override { return nullptr; }
 
 protected:
@@ -83,6 +111,31 @@ TEST(MonkeyWatchTest, AnObjectTakingEveryPressForOverTenSecondsIsReported) {
     EXPECT_FALSE(w.Reported("takes every press"));
     w.Seconds(2);
     EXPECT_TRUE(w.Reported("the overlay Canvas/Overlay takes every press"));
+}
+
+TEST(MonkeyWatchTest, AStageLockOnEveryToolHeldOverTenSecondsIsReportedAndADoneToolIsNoLock) {
+    WatchedWorld w;
+    Platform::LogCapture quiet;  // the tools have no height limit in this world
+    auto& stage = w.t.Make("Stage").AddComponent<StageStandIn>();
+    for (int i = 0; i < 3; ++i)
+        stage.tools.emplace_back(&w.t.Make("Tool" + std::to_string(i))
+                                      .AddComponent<Common::MainStage::Item::Base::ItemDrag>());
+    w.t.Frames(1);
+    // Tools finishing one by one disable only themselves: no lock.
+    for (auto& tool : stage.tools) {
+        tool->SetEnabled(false);
+        w.Seconds(4);
+    }
+    w.Seconds(8);
+    EXPECT_FALSE(w.Reported("interface lock"));
+    for (auto& tool : stage.tools)
+        tool->SetEnabled(true);
+    w.Seconds(1);
+    stage.ChangeUserInterfaceInteractionState(false);
+    w.Seconds(9);
+    EXPECT_FALSE(w.Reported("interface lock"));
+    w.Seconds(2);
+    EXPECT_TRUE(w.Reported("the interface lock is held for more than"));
 }
 
 }  // namespace
