@@ -18,6 +18,13 @@ if(CLINIC_SANITIZE)
                                                   -fno-omit-frame-pointer)
   target_link_options(clinic_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(CLINIC_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz targets link the fuzzer itself.
+  target_compile_options(clinic_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize-recover=undefined
+                                                  -fno-omit-frame-pointer -O1 -g)
+  target_link_options(clinic_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(CLINIC_SANITIZE_THREAD)
   target_compile_options(clinic_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(clinic_options INTERFACE -fsanitize=thread)

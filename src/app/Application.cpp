@@ -320,6 +320,8 @@ int Application::Play(int index) {
     run.seconds = _options.RunSeconds();
     bool failed = false;
     run.beforeFrame = [&](Platform::World& world, double dt) {
+        if (_frameHook && !_frameHook(world, dt))
+            return false;
         if (!_script)
             return true;
         // The frame after the script's last command has been played: the run is over.

@@ -5,6 +5,7 @@
 // The scenes are those of the scene index (assets/scenes/index.json, when there is one), then
 // the scenes made in code; --scene may also name a scene file of its own.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ public:
     // Runs what the options ask for and returns the exit status. Problems are reported as one
     // line on stderr each.
     int Run();
+    // Called before each frame of a run, after the script has queued its input, with the coming
+    // frame's length; returning false ends the run (the monkey test drives and watches the game
+    // through it).
+    void SetFrameHook(std::function<bool(Platform::World&, double dt)> hook) {
+        _frameHook = std::move(hook);
+    }
 
 private:
     bool OpenTrace();
@@ -62,6 +69,7 @@ private:
     std::unique_ptr<Platform::World> _world;
     uint64_t _seed = 0;
     bool _lastBuildOk = true;
+    std::function<bool(Platform::World&, double)> _frameHook;
 };
 
 }  // namespace App

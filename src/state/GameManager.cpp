@@ -1,5 +1,7 @@
 #include "state/GameManager.h"
 
+#include <algorithm>
+
 #include "platform/core/World.h"
 #include "state/PreferenceArrays.h"
 
@@ -93,8 +95,25 @@ void GameManager::BeforeFirstFrame() {
 void GameManager::Append(IndexList& list, int index, Platform::PreferenceStore& store,
                          std::string_view key) {
     list.push_back(index);
-    // A refused write is not acted on: the unlock still holds for this run.
-    Serialization::PreferenceArrays::SetIntArray(store, key, list);
+    // A refused write (logged by the store) leaves the unlock in the list for this run, and the
+    // key waits for the next write that succeeds.
+    if (std::find(_unsavedKeys.begin(), _unsavedKeys.end(), key) == _unsavedKeys.end())
+        _unsavedKeys.push_back(key);
+    for (auto it = _unsavedKeys.begin(); it != _unsavedKeys.end();) {
+        if (!Serialization::PreferenceArrays::SetIntArray(store, *it, ListOf(*it)))
+            break;
+        it = _unsavedKeys.erase(it);
+    }
+}
+
+const GameManager::IndexList& GameManager::ListOf(std::string_view key) const {
+    if (key == QuenbyCharacterKey)
+        return *_quenbyUnlockedCharacterIndexes;
+    if (key == TavrelCharacterKey)
+        return *_tavrelUnlockedCharacterIndexes;
+    if (key == QuenbyPlasterKey)
+        return *_quenbyUnlockedPlasterIndexes;
+    return *_tavrelUnlockedPlasterIndexes;
 }
 
 }  // namespace Quenby

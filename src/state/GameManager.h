@@ -58,14 +58,17 @@ protected:
     void BeforeFirstFrame() override;
 
 private:
-    static void Append(IndexList& list, int index, Platform::PreferenceStore& store,
-                       std::string_view key);
+    // Appends and stores the list under `key`, then every list whose last write failed (a full or
+    // read-only disk): the first write that succeeds again takes every unlock of the run along.
+    void Append(IndexList& list, int index, Platform::PreferenceStore& store, std::string_view key);
+    const IndexList& ListOf(std::string_view key) const;
 
     Common::Game _selectedGameToPlay = Common::Game::Quenby;
     std::shared_ptr<IndexList> _quenbyUnlockedCharacterIndexes = std::make_shared<IndexList>();
     std::shared_ptr<IndexList> _tavrelUnlockedCharacterIndexes = std::make_shared<IndexList>();
     std::shared_ptr<IndexList> _quenbyUnlockedPlasterIndexes = std::make_shared<IndexList>();
     std::shared_ptr<IndexList> _tavrelUnlockedPlasterIndexes = std::make_shared<IndexList>();
+    std::vector<std::string_view> _unsavedKeys;  // the keys above whose stored list is behind
 };
 
 }  // namespace Quenby

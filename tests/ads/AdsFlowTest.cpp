@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -466,6 +467,94 @@ TEST_F(AdsFlowTest, TheSameSeedGivesTheSameAdverts) {
 }
 
 // The banner space's arithmetic, in single precision with halves to even.
+// The fault matrix: every behaviour of the network against every place the game asks for an
+// advert. Whatever the network does, the game reaches the next scene or the no-video notice, and
+// nothing is unlocked without a reward. The child closes a full-screen advert after 3 s, a video
+// once it has earned its reward.
+struct AdsFaultMatrixTest : ::testing::TestWithParam<AdFill>, AdsFlow {
+    void PlayClosingAfter(double seconds) {
+        for (double t = 0; t < seconds; t += 0.1) {
+            Play(0.1);
+            const auto shown = network->Current();
+            if (shown.fullScreen && shown.shownFor > 3 &&
+                (shown.kind != Platform::AdKind::Rewarded || shown.rewardReached ||
+                 shown.shownFor > shown.length + 1))
+                network->PressClose();
+        }
+    }
+    std::vector<int> Unlocked(Common::Game game) {
+        State().SetSelectedGameToPlay(game);
+        return *State().unlockedPatientIndexes;
+    }
+};
+
+TEST_P(AdsFaultMatrixTest, EveryEntryPointGoesOnAndNothingIsUnlockedWithoutAReward) {
+    Start(GetParam());
+    // The intro: on to the game select.
+    PlayClosingAfter(20);
+    ASSERT_EQ(world.ActiveScene().Path(), "Scenes/Common/MainMenu");
+    EXPECT_FALSE(network->Current().fullScreen);
+
+    // A banner tap (where there is a banner): the game select stays and goes on.
+    if (network->Current().banner)
+        network->PressBanner();
+    PlayClosingAfter(2);
+    EXPECT_EQ(world.ActiveScene().Path(), "Scenes/Common/MainMenu");
+
+    // A patient unlock watched to its end, then one closed early.
+    for (bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "video closed early" : "video watched");
+        ToSelection(Common::Game::Quenby);
+        State().selectedPatientIndex = closeEarly ? 4 : 3;
+        const size_t rewardsBefore = Count({Ad("rewarded", "reward")});
+        const size_t shownBefore = Count({Ad("rewarded", "opened")});
+        Ads().ShowVideoReward(RewardType::CharacterUnlock);
+        if (closeEarly) {
+            Play(1);
+            if (network->Current().fullScreen)
+                network->PressClose();
+        }
+        PlayClosingAfter(15);
+        const bool rewarded = Count({Ad("rewarded", "reward")}) > rewardsBefore;
+        const bool shown = Count({Ad("rewarded", "opened")}) > shownBefore;
+        const std::vector<int> unlocked = Unlocked(Common::Game::Quenby);
+        const bool has = std::find(unlocked.begin(), unlocked.end(),
+                                   State().selectedPatientIndex) != unlocked.end();
+        EXPECT_EQ(has, rewarded) << "unlocked exactly when rewarded";
+        EXPECT_FALSE(closeEarly && rewarded) << "a video closed early earns nothing";
+        if (!closeEarly && GetParam() == AdFill::Fill) {
+            EXPECT_TRUE(rewarded) << "with fill a watched video earns";
+        }
+        EXPECT_TRUE(!rewarded || GetParam() == AdFill::Fill || GetParam() == AdFill::Slow);
+        EXPECT_EQ(Host().opened, shown ? 0 : 1) << "no video: the notice";
+        EXPECT_FALSE(network->Current().fullScreen);
+        EXPECT_FLOAT_EQ(world.Audio().Duck(), 1.0f);
+    }
+
+    // A plaster unlock on a stage.
+    world.LoadScene("Scenes/Tavrel/MainStage");
+    Play(1);
+    const size_t rewardsBefore = Count({Ad("rewarded", "reward")});
+    Ads().ShowVideoReward(RewardType::Plaster);
+    PlayClosingAfter(15);
+    const bool rewarded = Count({Ad("rewarded", "reward")}) > rewardsBefore;
+    EXPECT_TRUE(!rewarded || GetParam() == AdFill::Fill || GetParam() == AdFill::Slow);
+    EXPECT_EQ(world.FindFirst<PickerStandIn>()->unlocks, rewarded ? 1 : 0);
+    EXPECT_EQ(Host().opened, rewarded ? 0 : 1);
+
+    // Leaving a stage: the level interstitial, shown or not, lets the game go on.
+    Ads().ShowInterstitial();
+    PlayClosingAfter(10);
+    EXPECT_FALSE(network->Current().fullScreen);
+    EXPECT_FLOAT_EQ(world.Audio().Duck(), 1.0f);
+    for (const Platform::LogLine& line : log.Lines())
+        EXPECT_NE(line.level, Platform::LogLevel::Error) << line.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNetworkBehaviour, AdsFaultMatrixTest,
+                         ::testing::Values(AdFill::Fill, AdFill::NoFill, AdFill::Fail,
+                                           AdFill::Slow));
+
 TEST(BannerCanvasScalerTest, GoldenHeights) {
     using Common::Ads::BannerCanvasScaler;
     EXPECT_EQ(BannerCanvasScaler::BannerHeightInUnits(2400, 150), 88);  // 87.5

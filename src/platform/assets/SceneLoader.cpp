@@ -227,11 +227,15 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
         return nullptr;
     }
     std::string file = templateField.get<std::string>();
-    if (++_depth > 16) {
+    // A template met again inside itself is refused at once: two copies of itself in a template
+    // would otherwise double the objects at every level down to the depth limit.
+    const bool cycle = std::find(_templates.begin(), _templates.end(), file) != _templates.end();
+    if (cycle || _depth + 1 > 16) {
         _errors->push_back(where + ": template: \"" + file + "\" includes itself");
-        --_depth;
         return nullptr;
     }
+    ++_depth;
+    _templates.push_back(file);
     auto text = _assets.ReadText(file);
     auto doc = std::make_shared<json>();
     std::string error;
@@ -245,15 +249,17 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
         size_t firstPending = _pending->size();
         // The template's own paths start at its root, which exists once Build returns.
         root = Build(doc.get(), parent, inner);
-        if (root) {
-            for (size_t i = firstPending; i < _pending->size(); ++i) {
-                if ((*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root)
-                    (*_pending)[i].ctx.root = root;
+        // Fields still to apply point into this document (even when its root failed to build);
+        // those of a template instanced inside it already keep their own.
+        for (size_t i = firstPending; i < _pending->size(); ++i) {
+            if (root && (*_pending)[i].ctx.file == file && !(*_pending)[i].ctx.root)
+                (*_pending)[i].ctx.root = root;
+            if (!(*_pending)[i].keepAlive)
                 (*_pending)[i].keepAlive = doc;
-            }
         }
     }
     --_depth;
+    _templates.pop_back();
     if (!root)
         return nullptr;
     if (name != j.end()) {

@@ -68,6 +68,7 @@ private:
     std::vector<std::string>* _errors = nullptr;
     std::vector<PendingFields>* _pending = nullptr;
     int _depth = 0;
+    std::vector<std::string> _templates;  // the template files being built, outermost first
 };
 
 }  // namespace Platform

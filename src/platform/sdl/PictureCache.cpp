@@ -130,11 +130,17 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
         if (in)
             text << in.rdbuf();
         entry.bytes = text.str();
-        // The asset knows its natural size; a picture made in code may not.
-        float w = picture.width, h = picture.height;
+        // The asset knows its natural size; a picture made in code may not. The file's own start
+        // tag is checked either way: SDL_image leaks what it parsed of a file that is no SVG
+        // document, and the file may have changed since the scene was loaded.
+        float w = picture.width, h = picture.height, fileW = 0, fileH = 0;
         std::string error;
-        if (entry.bytes.empty() || ((w <= 0 || h <= 0) && !ReadPictureSize(file, w, h, error)) ||
-            w <= 0 || h <= 0) {
+        if (!entry.bytes.empty() && ReadPictureSize(file, fileW, fileH, error) &&
+            (w <= 0 || h <= 0)) {
+            w = fileW;
+            h = fileH;
+        }
+        if (entry.bytes.empty() || fileW <= 0 || fileH <= 0 || w <= 0 || h <= 0) {
             Log::Error("cannot read the picture " + file + (error.empty() ? "" : ": " + error));
             entry.failed = true;
             return false;

@@ -121,6 +121,30 @@ TEST_F(SceneFiles, BuildsObjectsComponentsReferencesAssetsAndTemplates) {
         << "override applied";
 }
 
+// Both found by the scene fuzzer: the fields of a template instanced inside a template pointed
+// into a document already freed when they were applied; a template holding two copies of itself
+// took minutes, doubling at every level down to the depth limit.
+TEST_F(SceneFiles, TemplatesInsideTemplatesKeepTheirFieldsAndATemplateThatIncludesItselfFails) {
+    Write("templates/outer.json",
+          R"({"name": "Outer", "components": [{"type": "Probe", "speed": 3}],
+        "children": [{"template": "templates/pair.json", "name": "Inner"}]})");
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Load(R"({"objects": [{"template": "templates/outer.json"}]})", errors))
+        << (errors.empty() ? "" : errors[0]);
+    EXPECT_FLOAT_EQ(world.Find("Outer")->GetComponent<Probe>()->speed, 3);
+    EXPECT_EQ(world.Find("Outer/Inner/Left")->GetComponent<Probe>()->target.Get(),
+              world.Find("Outer/Inner/Right"));
+
+    // Twice itself: refused at the first repetition, not doubled down to the depth limit.
+    Write("templates/self.json", R"({"name": "Self", "components": [{"type": "Probe", "speed": 2}],
+        "children": [{"template": "templates/self.json"}, {"template": "templates/self.json"}]})");
+    errors.clear();
+    EXPECT_FALSE(Load(R"({"objects": [{"template": "templates/self.json"}]})", errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("\"templates/self.json\" includes itself"), std::string::npos)
+        << errors[0];
+}
+
 TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
     struct Case {
         const char* text;
