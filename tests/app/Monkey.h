@@ -234,14 +234,20 @@ private:
 
         // The interface lock: the stage disables every tool at once (a done tool disables only
         // itself, and comes back with the rest when the lock ends); held while none is enabled.
+        // Tools on the tray's hidden pages count too: the lock takes them all, a page turn none.
+        // Only a stage locks; another scene resets the watch.
         int enabled = 0;
-        if (Common::MainStage::TreatmentStage::Of(world))
+        auto* stage = Common::MainStage::TreatmentStage::Of(world);
+        if (!stage) {
+            _locked = false;
+            _enabledTools = 0;
+        } else {
             world.ForEachObject([&](Platform::SceneObject& o) {
-                if (auto* drag = o.GetComponent<Common::MainStage::Item::Base::ItemDrag>();
-                    drag && o.ActiveInHierarchy())
+                if (auto* drag = o.GetComponent<Common::MainStage::Item::Base::ItemDrag>())
                     enabled += drag->Enabled() ? 1 : 0;
                 return true;
             });
+        }
         if (enabled == 0 && _enabledTools >= 2)
             _locked = true;
         if (enabled > 0)
@@ -253,7 +259,7 @@ private:
             _lockReported = true;
             Fail("the interface lock is held for more than " + std::to_string(kHeldLimit) +
                  " s (phase " +
-                 std::to_string(Common::MainStage::TreatmentStage::Of(world)->CurrentPhase()) +
+                 std::to_string(stage ? stage->CurrentPhase() : -1) +
                  ")");
         }
         if (!locked)

@@ -373,19 +373,17 @@ TEST(AdvertRun, LeavingTheQuenbyStageTwiceShowsOneLevelInterstitial) {
 }
 
 // The same leaves with a network that never fills, fails every load, or loads slowly: each leave
-// still goes on to the next scene (while the menu is not in the build, its load is refused with
-// "no scene named"), and no advert is left on screen.
+// still goes on to the Quenby menu, and no advert is left on screen.
 class AdvertRunFaults : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AdvertRunFaults, LeavingTheQuenbyStageGoesOnWhateverTheNetworkDoes) {
-    std::vector<json> trace =
-        RunScript("QuenbyLeavesTwice.txt",
-                  std::string("--scene Scenes/Quenby/MainStage --ads ") + GetParam());
+    Folder folder;
+    Trace trace = folder.Run("QuenbyLeavesTwice.txt",
+                             std::string("--scene Scenes/Quenby/MainStage --ads ") + GetParam(), 20);
     size_t asked = 0, onward = 0, opened = 0, closed = 0;
     for (const json& e : trace) {
         asked += e["ev"] == "log" && e["text"] == "ShowInterstial";
-        onward += e["ev"] == "scene" && e["path"] != "Scenes/Quenby/MainStage";
-        onward += e["ev"] == "log" && e["text"].get<std::string>().rfind("no scene named", 0) == 0;
+        onward += e["ev"] == "scene" && e["path"] == "Scenes/Quenby/MainMenu";
         if (e["ev"] == "ad" && e["kind"] == "interstitial") {
             opened += e["op"] == "opened";
             closed += e["op"] == "closed";
