@@ -318,6 +318,8 @@ int Application::Play(int index) {
             [&](const std::string& file) { return desktop.Screenshot(file); });
     Platform::DesktopRunOptions run;
     run.seconds = _options.RunSeconds();
+    // A script's waits are game time: in a window it plays frame for frame as it does headless.
+    run.fixedFrames = _script.has_value();
     bool failed = false;
     run.beforeFrame = [&](Platform::World& world, double dt) {
         if (_frameHook && !_frameHook(world, dt))

@@ -57,7 +57,8 @@ uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptio
             took = static_cast<double>(now - last) / frequency;
         }
         last = now;
-        dt = std::clamp(took, 0.001, DesktopRunOptions::kLongestFrame);
+        dt = options.fixedFrames ? DesktopRunOptions::kHeadlessFrame
+                                 : std::clamp(took, 0.001, DesktopRunOptions::kLongestFrame);
     }
     return frames;
 }

@@ -21,6 +21,9 @@ struct DesktopRunOptions {
     // Called after each frame with the wall time it took, in seconds: from polling the input to
     // presenting (or, headless, to the end of the update), without the wait for the next frame.
     std::function<void(double seconds)> afterFrame;
+    // A window run steps the game by the wall clock; with fixedFrames by 1/60 s a frame whatever
+    // the clock says, as a headless run does (a scripted run then plays exactly as headless).
+    bool fixedFrames = false;
     static constexpr double kHeadlessFrame = 1.0 / 60.0;
     // Longest real frame time given to a step (after a stall, the game does not jump ahead).
     static constexpr double kLongestFrame = 0.1;
