@@ -45,8 +45,8 @@ void HealingItem::ShowInjuryIndicators() {
     if (!drag || !drag->Enabled())
         return;
     for (const auto& injury : injuriesToMaintain)
-        if (SceneObject* indicator = ChildOf(injury.Get(), IndicatorChild))
-            indicator->SetActive(true);
+        if (SceneObject* i = injury.Get())
+            ToggleInjuryIndicator(*i, true);
 }
 
 void HealingItem::HideInjuryIndicators() {
@@ -54,8 +54,8 @@ void HealingItem::HideInjuryIndicators() {
     if (!drag || !drag->Enabled())
         return;
     for (const auto& injury : injuriesToMaintain)
-        if (SceneObject* indicator = ChildOf(injury.Get(), IndicatorChild))
-            indicator->SetActive(false);
+        if (SceneObject* i = injury.Get())
+            ToggleInjuryIndicator(*i, false);
 }
 
 void HealingItem::HandlePointerPressed(const Platform::PointerEvent&) {

@@ -57,7 +57,8 @@ public:
     // Runs once before the tool's first frame; drops list entries that are not set. Every
     // override runs this one too.
     virtual void SetUp();
-    // Shows the indicator of every injury still in the list (nothing while the drag is off).
+    // Shows the indicator of every injury still in the list through ToggleInjuryIndicator, so a
+    // tool with its indicators elsewhere overrides only that (nothing while the drag is off).
     virtual void ShowInjuryIndicators();
     // Hides them again (nothing while the drag is off).
     virtual void HideInjuryIndicators();

@@ -10,32 +10,14 @@ namespace Quenby::MainStage::Item {
 
 using Common::MainStage::Item::Base::ItemDrag;
 using Platform::ChildOf;
+using Platform::MoveTowards;
 using Platform::Routine;
 using Platform::SceneObject;
 using Platform::Vec2;
-using Platform::MoveTowards;
 using Platform::Vec3;
 
 // ---------------------------------------------------------------------------------------------
 // Indicators
-
-void ParkingItem::ShowInjuryIndicators() {
-    ItemDrag* drag = ItemDragScript.Get();
-    if (!drag || !drag->Enabled())
-        return;
-    for (const auto& injury : injuriesToMaintain)
-        if (injury)
-            ToggleInjuryIndicator(*injury, true);
-}
-
-void ParkingItem::HideInjuryIndicators() {
-    ItemDrag* drag = ItemDragScript.Get();
-    if (!drag || !drag->Enabled())
-        return;
-    for (const auto& injury : injuriesToMaintain)
-        if (injury)
-            ToggleInjuryIndicator(*injury, false);
-}
 
 void ParkingItem::ToggleInjuryIndicator(SceneObject& injury, bool state) {
     if (SceneObject* indicator = ChildOf(&injury, InjuryIndicatorChild()))

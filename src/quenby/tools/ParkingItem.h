@@ -26,9 +26,7 @@ public:
     static constexpr float MaxStep = 1600;
     static constexpr double StepSeconds = 0.02;
 
-    // As the base, on the injuries' InjuryIndicatorChild (nothing while the drag is off).
-    void ShowInjuryIndicators() override;
-    void HideInjuryIndicators() override;
+    // The indicator is the injury's InjuryIndicatorChild.
     void ToggleInjuryIndicator(Platform::SceneObject& injury, bool state) override;
 
     // Takes the device out of the hand and glides it onto `target`, then runs ParkedSteps. A

@@ -15,11 +15,11 @@
 #include "platform/core/Animation.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Ui.h"
-#include "stage/HealingItem.h"
+#include "quenby/tools/ParkingItem.h"
 
 namespace Quenby::MainStage::Item {
 
-class VisualAcuityTester : public Common::MainStage::Item::Base::HealingItem {
+class VisualAcuityTester : public ParkingItem {
     CLINIC_COMPONENT(VisualAcuityTester)
 public:
     // The sight-test popup.
@@ -28,47 +28,30 @@ public:
 private:
     // The device picture's controller (child 0), with "RendgenActive".
     Platform::Ref<Platform::AnimationController> _animator;
-    Platform::RoutineHandle _parking;
 
 public:
     static constexpr size_t TesterIndicatorChild = 1;
-    // Parking: the longest step, its period, and how close counts as arrived (canvas units, s).
-    static constexpr float ParkingStep = 1600;
-    static constexpr double ParkingStepSeconds = 0.02;
-    static constexpr float ParkingArrivedDistance = 10;
     // Between arriving and opening the popup.
     static constexpr double WorkingSeconds = 1;
-
-    // The downward shift (canvas units) of the first injury under a banner on a screen
-    // `screenHeight` pixels high; 0 for a height of 0 or below.
-    static int BannerOffset(int screenHeight);
 
     // Takes the device's controller and lowers the first injury under a banner, then the base
     // set-up.
     void SetUp() override;
-    // As the base, on child 1 of each injury.
-    void ShowInjuryIndicators() override;
-    void HideInjuryIndicators() override;
-
-    // Glides onto `target` and opens the popup; a routine of the tester.
-    Platform::Routine MoveVisualAcuityTesterToTargetPosition(
-        Platform::Ref<Platform::SceneObject> target);
     // The sight test is over: the tester becomes draggable, glides home and is counted.
     void AllEyeGlassesFound();
-    bool IsParking() const;
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "AllEyeGlassesFound" and those of the base.
     bool InvokeOperation(std::string_view operation,
                          const Platform::ActionArgument& argument) override;
+    // Adds the device picture's controller and the popup.
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:
-    void ContactBegins(Platform::SceneObject& other) override;
-
-private:
-    void SetIndicators(bool shown);
-    void ApplyBannerOffset();
+    size_t InjuryIndicatorChild() const override { return TesterIndicatorChild; }
+    bool ParksOnlyWhileHeld() const override { return true; }
+    // Works for 1 s with its contact area off, silently, then opens the popup.
+    Platform::Routine ParkedSteps() override;
 };
 
 }  // namespace Quenby::MainStage::Item

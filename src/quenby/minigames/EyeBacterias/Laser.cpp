@@ -26,24 +26,6 @@ void Laser::SetUp() {
     _beamEffect = ComponentOfChild<Platform::ParticleEffect>(&Object(), 1);
 }
 
-void Laser::ShowInjuryIndicators() {
-    ItemDrag* drag = ItemDragScript.Get();
-    if (!drag || !drag->Enabled())
-        return;
-    for (const auto& target : injuriesToMaintain)
-        if (SceneObject* indicator = ChildOf(target.Get(), SpotIndicatorChild))
-            indicator->SetActive(true);
-}
-
-void Laser::HideInjuryIndicators() {
-    ItemDrag* drag = ItemDragScript.Get();
-    if (!drag || !drag->Enabled())
-        return;
-    for (const auto& target : injuriesToMaintain)
-        if (SceneObject* indicator = ChildOf(target.Get(), SpotIndicatorChild))
-            indicator->SetActive(false);
-}
-
 void Laser::ToggleInjuryIndicator(SceneObject& injury, bool state) {
     if (SceneObject* indicator = ChildOf(&injury, SpotIndicatorChild))
         indicator->SetActive(state);

@@ -36,8 +36,6 @@ public:
     static constexpr size_t SpotIndicatorChild = 1;
 
     void SetUp() override;
-    void ShowInjuryIndicators() override;
-    void HideInjuryIndicators() override;
     // The base's indicators, then "LaserActive" / "LaserUnactive".
     void HandlePointerPressed(const Platform::PointerEvent& e) override;
     void HandlePointerReleased(const Platform::PointerEvent& e) override;

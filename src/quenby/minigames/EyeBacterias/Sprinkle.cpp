@@ -34,24 +34,6 @@ void Sprinkle::SetUp() {
     _sprayEffect = ComponentOfChild<Platform::ParticleEffect>(&Object(), 1);
 }
 
-void Sprinkle::ShowInjuryIndicators() {
-    ItemDrag* drag = ItemDragScript.Get();
-    if (!drag || !drag->Enabled())
-        return;
-    for (const auto& target : injuriesToMaintain)
-        if (SceneObject* indicator = IndicatorOf(target.Get()))
-            indicator->SetActive(true);
-}
-
-void Sprinkle::HideInjuryIndicators() {
-    ItemDrag* drag = ItemDragScript.Get();
-    if (!drag || !drag->Enabled())
-        return;
-    for (const auto& target : injuriesToMaintain)
-        if (SceneObject* indicator = IndicatorOf(target.Get()))
-            indicator->SetActive(false);
-}
-
 void Sprinkle::ToggleInjuryIndicator(SceneObject& injury, bool state) {
     if (SceneObject* indicator = IndicatorOf(&injury))
         indicator->SetActive(state);

@@ -30,8 +30,6 @@ class Sprinkle : public Common::MainStage::Item::Base::HoldHealingItem {
 
 public:
     void SetUp() override;
-    void ShowInjuryIndicators() override;
-    void HideInjuryIndicators() override;
     void ToggleInjuryIndicator(Platform::SceneObject& injury, bool state) override;
     // Dropped, the done mark 0.5 s later, drag off, one operation of the popup.
     Platform::Routine ItemFinishedHealing() override;
