@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAnimation.h"
 #include "TestWorld.h"
 #include "ads/AdsManager.h"
 #include "audio/AudioManager.h"
@@ -73,23 +74,7 @@ struct MenuWorld {
     static Platform::AnimationController& Animated(Platform::SceneObject& o,
                                                    const std::vector<std::string>& states,
                                                    bool withIsOpen = false) {
-        using namespace Platform;
-        auto asset = std::make_shared<AnimationControllerAsset>();
-        if (withIsOpen)
-            asset->parameters.push_back({"IsOpen", AnimParameterType::Bool, 0});
-        AnimLayer layer;
-        layer.name = "Base";
-        layer.defaultState = "Idle";
-        layer.states.push_back({"Idle", "Idle", 1});
-        asset->clips.push_back({"Idle", 0.5f, false, {}});
-        for (const std::string& s : states) {
-            layer.states.push_back({s, s, 1});
-            asset->clips.push_back({s, 1, false, {}});
-        }
-        asset->layers.push_back(std::move(layer));
-        auto& c = o.AddComponent<AnimationController>();
-        c.controller = asset;
-        return c;
+        return Testing::Animated(o, states, withIsOpen);
     }
     // The loading overlay: a panel group that lets input through, with a curtain (child 0)
     // that has "LoadingArriving" and "LoadingDeparting".

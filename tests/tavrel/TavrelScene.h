@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAnimation.h"
 #include "TestWorld.h"
 #include "audio/AudioManager.h"
 #include "platform/core/Animation.h"
@@ -21,28 +22,6 @@
 #include "tavrel/MainStageManager.h"
 
 namespace Testing {
-
-inline Platform::AnimationController& Animated(Platform::SceneObject& o,
-                                               const std::vector<std::string>& states,
-                                               bool withIsOpen = false) {
-    using namespace Platform;
-    auto asset = std::make_shared<AnimationControllerAsset>();
-    if (withIsOpen)
-        asset->parameters.push_back({"IsOpen", AnimParameterType::Bool, 0});
-    AnimLayer layer;
-    layer.name = "Base Layer";
-    layer.defaultState = "Idle";
-    layer.states.push_back({"Idle", "Idle", 1});
-    asset->clips.push_back({"Idle", 0.5f, false, {}});
-    for (const std::string& s : states) {
-        layer.states.push_back({s, s, 1});
-        asset->clips.push_back({s, 1, false, {}});
-    }
-    asset->layers.push_back(std::move(layer));
-    auto& c = o.AddComponent<AnimationController>();
-    c.controller = asset;
-    return c;
-}
 
 struct TavrelScene {
     Platform::RecordingAudioOutput sound;  // outlives the world

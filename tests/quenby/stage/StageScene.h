@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAnimation.h"
 #include "TestWorld.h"
 #include "ads/AdsManager.h"
 #include "audio/AudioManager.h"
@@ -25,19 +26,7 @@ namespace Testing {
 inline std::shared_ptr<const Platform::AnimationControllerAsset> MakeController(
     const std::vector<std::string>& states, std::vector<Platform::AnimParameter> parameters = {},
     float length = 0.5f) {
-    auto asset = std::make_shared<Platform::AnimationControllerAsset>();
-    asset->parameters = std::move(parameters);
-    Platform::AnimLayer layer;
-    layer.name = "Base Layer";
-    layer.defaultState = "Idle";
-    layer.states.push_back({"Idle", "Idle", 1});
-    asset->clips.push_back({"Idle", length, false, {}});
-    for (const std::string& s : states) {
-        layer.states.push_back({s, s, 1});
-        asset->clips.push_back({s, length, false, {}});
-    }
-    asset->layers.push_back(std::move(layer));
-    return asset;
+    return ControllerAsset(states, std::move(parameters), length, length);
 }
 
 inline Platform::AnimationController& AddController(
