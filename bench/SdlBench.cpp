@@ -7,10 +7,11 @@
 //               with the folder an earlier run filled. SDL_BENCH_SCENES (comma-separated scene
 //               paths, "first" for the first of the index) chooses other scenes.
 //   SceneChange: the real program plays a script in a window with --frame-times (by default the
-//               whole way in and back from the intro, tests/content/MenusPlaythrough.txt, with no
-//               advert filling; SDL_BENCH_SCRIPT and SDL_BENCH_SCRIPT_SCENE choose another script
-//               and start scene); the slowest frame within two frames of a scene change, against
-//               the median frame.
+//               whole-app playthrough, tests/content/WholeApp.txt, with the adverts filling;
+//               SDL_BENCH_SCRIPT and SDL_BENCH_SCRIPT_SCENE choose another script and start
+//               scene); the slowest frame within two frames of a scene change, against the median
+//               frame. The script's screenshots are left out: each draws the whole scene a
+//               second time offscreen, which is the script's cost, not the game's.
 //   Draw300:    one frame of 300 pictures through the scene walk vs the same 300 textures drawn
 //               directly.
 // Both sides use the renderer SDL picks for a window, and the dummy sound driver; run under
@@ -255,15 +256,21 @@ void SceneChange(benchmark::State& state, bool warm) {
     }
     const char* chosenScript = std::getenv("SDL_BENCH_SCRIPT");
     const char* chosenScene = std::getenv("SDL_BENCH_SCRIPT_SCENE");
-    std::string script =
-        fs::absolute(chosenScript && *chosenScript ? chosenScript : SDL_BENCH_SCRIPT).string();
     std::string scene = chosenScene ? chosenScene : "";
     fs::path dir = ScratchFolder("scenes");
+    std::string script = (dir / "script.txt").string();
+    {
+        std::ifstream in(chosenScript && *chosenScript ? chosenScript : SDL_BENCH_SCRIPT);
+        std::ofstream out(script);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("screenshot", 0) != 0)
+                out << line << '\n';
+    }
     for (auto _ : state) {
         fs::remove_all(dir / "cache");
         std::vector<std::string> args = {SDL_BENCH_PROGRAM,
                                          "--seed",
-                                         "7",
+                                         "3",
                                          "--size",
                                          "1280x720",
                                          "--prefs",
@@ -275,7 +282,7 @@ void SceneChange(benchmark::State& state, bool warm) {
                                          "--frame-times",
                                          (dir / "times.txt").string(),
                                          "--ads",
-                                         "nofill"};
+                                         "fill"};
         if (!scene.empty()) {
             args.push_back("--scene");
             args.push_back(scene);

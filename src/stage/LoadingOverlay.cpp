@@ -25,7 +25,11 @@ Platform::Routine LoadingOverlay::Transition(Platform::Ref<Platform::SceneObject
     SetBlocksInput(*cover, true);
     if (Platform::AnimationController* curtain = Curtain(cover))
         curtain->Play("LoadingArriving", 0, 0);
-    co_await Platform::WaitSeconds{ArrivalSeconds};
+    co_await Platform::WaitSeconds{CoveredSeconds};
+    if (!overlay.Get())
+        co_return;
+    overlay->GetWorld().PrepareScene(target);
+    co_await Platform::WaitSeconds{ArrivalSeconds - CoveredSeconds};
     cover = overlay.Get();
     if (!cover)
         co_return;

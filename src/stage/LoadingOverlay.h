@@ -18,13 +18,16 @@ namespace Common {
 class LoadingOverlay {
 public:
     static constexpr double ArrivalSeconds = 2;
+    // By then "LoadingArriving" covers the whole screen: the next scene is prepared behind it.
+    static constexpr double CoveredSeconds = 0.5;
 
     // The controller of the overlay's child 0, or nullptr.
     static Platform::AnimationController* Curtain(const Platform::SceneObject* overlay);
     // Makes the overlay block input everywhere (or let it through again).
     static void SetBlocksInput(Platform::SceneObject& overlay, bool blocks);
 
-    // Blocks input, plays "LoadingArriving", waits 2 s and loads `target`. Without an overlay
+    // Blocks input, plays "LoadingArriving", waits 2 s and loads `target` (asking the world to
+    // prepare it once the screen is covered). Without an overlay
     // nothing happens and no scene is loaded. A target missing from the build is logged (under
     // `owner`'s name) and the overlay departs again, so the scene never stays covered. Start it
     // on the component that leaves: StartRoutine(LoadingOverlay::Transition(...)).

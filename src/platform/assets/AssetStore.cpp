@@ -1,10 +1,10 @@
 #include "platform/assets/AssetStore.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "platform/assets/AnimationJson.h"
@@ -63,10 +63,31 @@ std::optional<std::string> AssetStore::ReadText(const std::string& path) const {
     std::string file = Resolve(path);
     if (file.empty())
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string bytes;
+    ReadWholeFile(file, bytes);
+    return bytes;
+}
+
+bool ReadWholeFile(const std::string& file, std::string& bytes) {
+    bytes.clear();
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in)
+        return false;
+    // One read of the whole length where the size is known; else (a pipe) a chunk at a time.
+    bool ok = true;
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        long size = std::ftell(in);
+        if (size > 0 && std::fseek(in, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<size_t>(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+        }
+    }
+    char chunk[16384];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        bytes.append(chunk, n);
+    ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
 }
 
 std::vector<std::string> AssetStore::List(const std::string& folder,
@@ -182,9 +203,9 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
         height = static_cast<float>(be32(20));
         return width > 0 && height > 0;
     }
-    in.clear();  // a file shorter than the header read hit its end
-    in.seekg(0);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string text;
+    ReadWholeFile(file, text);
     // The svg element's start tag: from the first "<svg" to the next '>'.
     size_t open = text.find("<svg");
     size_t close = open == std::string::npos ? open : text.find('>', open);
@@ -244,8 +265,8 @@ bool ReadWavLength(const std::string& file, double& seconds, std::string& error)
 }
 
 bool ReadOggLength(const std::string& file, double& seconds, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    ReadWholeFile(file, bytes);
     auto u8 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]); };
     auto le = [&](size_t at, int count) {
         uint64_t v = 0;

@@ -43,6 +43,8 @@ private:
     std::map<std::pair<AssetKind, std::string>, std::shared_ptr<const Asset>> _cache;
 };
 
+// The bytes of a file, read in one go; false (bytes empty or partial) if it cannot be read.
+bool ReadWholeFile(const std::string& file, std::string& bytes);
 // Natural size of a picture file (SVG width/height or viewBox; PNG header), in canvas units.
 bool ReadPictureSize(const std::string& file, float& width, float& height, std::string& error);
 // Length of a WAV file in seconds.

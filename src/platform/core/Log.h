@@ -35,6 +35,16 @@ public:
     static void SetStderrLevel(LogLevel level);
 };
 
+// Drops every line written on this thread while it lives: for work whose messages come again
+// when it is done for real (a scene built ahead of loading it).
+class LogHold {
+public:
+    LogHold();
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+};
+
 // Collects every line while it lives (tests).
 class LogCapture {
 public:

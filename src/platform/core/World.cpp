@@ -76,6 +76,15 @@ bool World::LoadScene(std::string_view pathOrName) {
     return true;
 }
 
+bool World::PrepareScene(std::string_view pathOrName) {
+    const SceneEntry* entry = _registry.Entry(_registry.Resolve(pathOrName));
+    if (!entry)
+        return false;
+    if (_scenePreparer)
+        _scenePreparer(*this, *entry);
+    return true;
+}
+
 bool World::LoadSceneNow(std::string_view pathOrName) {
     int index = _registry.Resolve(pathOrName);
     if (index < 0) {

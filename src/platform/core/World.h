@@ -65,6 +65,14 @@ public:
     Scene& ActiveScene() { return *_active; }
     // The holder of objects that survive scene loads.
     Scene& Survivors() { return *_survivors; }
+    // Gets ready for a scene that LoadScene will load soon, while the current one still shows
+    // (the loading overlay asks once it covers the screen): a window backend builds the scene
+    // aside and makes its pictures in the background. Changes nothing in the world; without a
+    // preparer it does nothing. False for an unknown scene.
+    bool PrepareScene(std::string_view pathOrName);
+    void SetScenePreparer(std::function<void(World&, const SceneEntry&)> preparer) {
+        _scenePreparer = std::move(preparer);
+    }
     // A fresh, unregistered scene made active (tests that build objects in code).
     Scene& NewEmptyScene(std::string path = "Scenes/Test");
     void KeepAcrossScenes(SceneObject& object);
@@ -216,6 +224,7 @@ private:
     Trace* _trace = nullptr;
     int _logSink = 0;
     std::function<void(World&)> _drawHook, _endHook;
+    std::function<void(World&, const SceneEntry&)> _scenePreparer;
     std::function<void(const std::string&)> _urlOpener;
     Ref<Component> _sceneController;
 };

@@ -131,6 +131,7 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         });
         UpdateScreen();
         _world->SetDrawHook([this](World&) { Draw(); });
+        _world->SetScenePreparer([this](World&, const SceneEntry& entry) { PrepareScene(entry); });
         if (options.sound) {
             _sound = MixerOutput::Open();
             if (_sound)
@@ -150,6 +151,7 @@ std::string DesktopBackend::RasterStart() const {
 void DesktopBackend::Close() {
     if (_open) {
         _world->SetDrawHook(nullptr);
+        _world->SetScenePreparer(nullptr);
         _world->SetUrlOpener(nullptr);
         if (_sound && _world->Audio().Output() == _sound.get())
             _world->Audio().SetOutput(nullptr);
@@ -237,6 +239,20 @@ void DesktopBackend::Update(double dt) {
     _gate.Update(dt);
     if (_sound)
         _sound->Update();
+}
+
+void DesktopBackend::PrepareScene(const SceneEntry& entry) {
+    if (!_scene || !entry.build)
+        return;
+    // Built aside in a world of its own that never runs: its objects get no callbacks and change
+    // nothing, and whatever the build reports is reported when the scene loads for real.
+    World aside;
+    aside.GetScreen() = _world->GetScreen();
+    {
+        LogHold hold;
+        entry.build(aside.NewEmptyScene(entry.path));
+    }
+    _scene->PreparePictures(aside);
 }
 
 void DesktopBackend::Draw() {

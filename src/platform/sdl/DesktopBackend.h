@@ -42,6 +42,7 @@ struct SDL_Surface;
 namespace Platform {
 
 class World;
+struct SceneEntry;
 class SceneRenderer;
 class EventTranslator;
 class MixerOutput;
@@ -128,6 +129,9 @@ public:
     MixerOutput* Sound() const { return _sound.get(); }
 
 private:
+    // Builds a scene that is about to be loaded aside and starts making its pictures (the
+    // world's scene preparer).
+    void PrepareScene(const SceneEntry& entry);
     // Starts SDL's video for a window; false, with _noDisplay set, when there is no display.
     bool OpenVideo();
     void UpdateScreen();

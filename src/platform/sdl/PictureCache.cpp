@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #if CLINIC_THREADS
 #include <atomic>
 #include <thread>
@@ -33,10 +32,107 @@ bool EndsWithSvg(const std::string& file) {
 
 }  // namespace
 
+// Rasters made ahead of a scene: the jobs, the biggest first, and the surfaces the workers (or
+// TakePrepared, without threads) make of them.
+struct PictureCache::Batch {
+    std::vector<Deferred> jobs;
+    std::vector<const FileEntry*> sources;
+    std::vector<SDL_Surface*> surfaces;
+    size_t kept = 0;  // jobs made into textures, in order
+#if CLINIC_THREADS
+    std::unique_ptr<std::atomic<bool>[]> made;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+#endif
+};
+
 PictureCache::PictureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
 
 PictureCache::~PictureCache() {
     Clear();
+}
+
+void PictureCache::PrepareDeferred() {
+    FinishPrepared();
+    if (_deferred.empty())
+        return;
+    auto batch = std::make_unique<Batch>();
+    batch->jobs.swap(_deferred);
+    std::stable_sort(batch->jobs.begin(), batch->jobs.end(),
+                     [](const Deferred& a, const Deferred& b) {
+                         return a.width * a.height > b.width * b.height;
+                     });
+    const size_t n = batch->jobs.size();
+    batch->surfaces.assign(n, nullptr);
+    for (const Deferred& job : batch->jobs)
+        batch->sources.push_back(&_files[job.file]);
+#if CLINIC_THREADS
+    batch->made = std::make_unique<std::atomic<bool>[]>(n);
+    unsigned workers = std::min<unsigned>(WorkerCount(), static_cast<unsigned>(n));
+    Batch* b = batch.get();
+    for (unsigned t = 0; t < workers; ++t)
+        batch->workers.emplace_back([this, b, n] {
+            for (size_t i; (i = b->next.fetch_add(1)) < n;) {
+                b->surfaces[i] = MakeSurface(*b->sources[i], b->jobs[i].width, b->jobs[i].height);
+                b->made[i].store(true, std::memory_order_release);
+            }
+        });
+#endif
+    _batch = std::move(batch);
+}
+
+size_t PictureCache::PreparingCount() const {
+    return _batch ? _batch->jobs.size() - _batch->kept : 0;
+}
+
+void PictureCache::KeepPrepared(size_t i) {
+    Batch& b = *_batch;
+    const Deferred& job = b.jobs[i];
+    FileEntry& entry = _files[job.file];
+    bool made = std::any_of(entry.rasters.begin(), entry.rasters.end(),
+                            [&](const Raster& r) { return r.width == job.width; });
+    if (made || entry.failed)
+        SDL_FreeSurface(b.surfaces[i]);  // null-safe
+    else
+        Keep(job.file, entry, b.surfaces[i], job.width, job.height);
+    b.surfaces[i] = nullptr;
+}
+
+void PictureCache::TakePrepared() {
+    if (!_batch)
+        return;
+    // Texture uploads (and, without threads, the rasterising) get a few milliseconds a frame.
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(4);
+    Batch& b = *_batch;
+    while (b.kept < b.jobs.size() && Clock::now() < until) {
+#if CLINIC_THREADS
+        if (!b.made[b.kept].load(std::memory_order_acquire))
+            break;
+#else
+        b.surfaces[b.kept] =
+            MakeSurface(*b.sources[b.kept], b.jobs[b.kept].width, b.jobs[b.kept].height);
+#endif
+        KeepPrepared(b.kept++);
+    }
+    if (b.kept == b.jobs.size())
+        FinishPrepared();
+}
+
+void PictureCache::FinishPrepared() {
+    if (!_batch)
+        return;
+    Batch& b = *_batch;
+#if CLINIC_THREADS
+    for (std::thread& t : b.workers)
+        t.join();
+#else
+    for (size_t i = b.kept; i < b.jobs.size(); ++i)
+        b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
+#endif
+    while (b.kept < b.jobs.size())
+        KeepPrepared(b.kept++);
+    _batch.reset();
 }
 
 void PictureCache::UseFileCache(std::shared_ptr<RasterFileCache> cache, std::string start) {
@@ -46,6 +142,7 @@ void PictureCache::UseFileCache(std::shared_ptr<RasterFileCache> cache, std::str
 }
 
 void PictureCache::Clear() {
+    FinishPrepared();
     for (auto& [file, entry] : _files)
         for (Raster& r : entry.rasters)
             SDL_DestroyTexture(r.texture);
@@ -125,11 +222,7 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
     const std::string& file = picture.file;
     entry.svg = EndsWithSvg(file);
     if (entry.svg) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        if (in)
-            text << in.rdbuf();
-        entry.bytes = text.str();
+        ReadWholeFile(file, entry.bytes);
         // The asset knows its natural size; a picture made in code may not. The file's own start
         // tag is checked either way: SDL_image leaks what it parsed of a file that is no SVG
         // document, and the file may have changed since the scene was loaded.
@@ -256,6 +349,19 @@ unsigned PictureCache::WorkerCount() {
 }
 
 void PictureCache::MakeDeferred() {
+    // A frame that needs pictures still being prepared waits for them rather than making them
+    // a second time.
+    if (_batch) {
+        FinishPrepared();
+        _deferred.erase(std::remove_if(_deferred.begin(), _deferred.end(),
+                                       [&](const Deferred& d) {
+                                           const auto& rasters = _files[d.file].rasters;
+                                           return std::any_of(
+                                               rasters.begin(), rasters.end(),
+                                               [&](const Raster& r) { return r.width == d.width; });
+                                       }),
+                        _deferred.end());
+    }
     std::vector<Deferred> jobs;
     jobs.swap(_deferred);
     if (jobs.empty())

@@ -51,6 +51,15 @@ public:
     bool HasDeferred() const { return !_deferred.empty(); }
     // Makes every noted raster (in parallel where there are threads); the next Get finds them.
     void MakeDeferred();
+    // Starts making every noted raster in the background, so that a scene about to be shown
+    // finds its pictures ready: on worker threads where the build has them, else a few each
+    // frame in TakePrepared. A batch still running is finished first.
+    void PrepareDeferred();
+    // Once a frame, before drawing: makes textures of prepared rasters that are ready (within a
+    // few milliseconds; the rest wait for the next frame, or for a draw that needs them).
+    void TakePrepared();
+    // Prepared rasters not yet made into textures.
+    size_t PreparingCount() const;
     // Worker threads MakeDeferred uses (0: it rasterises on the calling thread).
     static unsigned WorkerCount();
     // Pixel size rounded up to the size step (at least one step).
@@ -92,6 +101,11 @@ private:
     SDL_Texture* Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface, int width,
                       int height);
 
+    // Finishes the running preparation (waits for its workers) and keeps all it made.
+    void FinishPrepared();
+    // Keeps the batch's job i (its surface made); false if the file has that size already.
+    void KeepPrepared(size_t i);
+
     SDL_Renderer* _renderer;
     std::unordered_map<std::string, FileEntry> _files;
     uint64_t _clock = 0;
@@ -102,6 +116,8 @@ private:
     std::vector<std::pair<uint64_t, std::pair<int, int>>> _startList;  // hash, size
     bool _deferring = false;
     std::vector<Deferred> _deferred;
+    struct Batch;  // a preparation in the background
+    std::unique_ptr<Batch> _batch;
 };
 
 }  // namespace Platform

@@ -75,7 +75,25 @@ SceneRenderer::~SceneRenderer() {
         SDL_DestroyTexture(_star);
 }
 
+void SceneRenderer::PreparePictures(World& world) {
+    _world = &world;
+    const Screen& screen = world.GetScreen();
+    _screenWidth = static_cast<float>(screen.width);
+    _screenHeight = static_cast<float>(screen.height);
+    _unitsPerPixel = world.GetCamera().UnitsPerPixel();
+    _noting = true;
+    _pictures->SetDeferring(true);
+    for (const auto& root : world.ActiveScene().Roots())
+        DrawObject(*root);
+    _pictures->SetDeferring(false);
+    _noting = false;
+    _world = nullptr;
+    fprintf(stderr, "TIMING prepare %s\n", world.ActiveScene().Path().c_str());
+    _pictures->PrepareDeferred();
+}
+
 void SceneRenderer::Draw(World& world) {
+    _pictures->TakePrepared();
     _world = &world;
     const Screen& screen = world.GetScreen();
     _screenWidth = static_cast<float>(screen.width);
@@ -202,15 +220,17 @@ void SceneRenderer::DrawImage(const Image& image, float alpha) {
     if (OffScreen(q) || q.rect.w < 0.5f || q.rect.h < 0.5f)
         return;
     if (!image.picture || image.picture->file.empty()) {
-        FillQuad(q, colour);
+        if (!_noting)
+            FillQuad(q, colour);
         return;
     }
-    if (SDL_Texture* texture = _pictures->Get(*image.picture, q.rect.w, q.rect.h))
+    SDL_Texture* texture = _pictures->Get(*image.picture, q.rect.w, q.rect.h);
+    if (texture && !_noting)
         DrawTexture(texture, q, colour);
 }
 
 void SceneRenderer::DrawLabel(const TextLabel& label, float alpha) {
-    if (label.text.empty())
+    if (label.text.empty() || _noting)
         return;
     const SceneObject& o = label.Object();
     Color colour = label.color;
@@ -244,7 +264,7 @@ void SceneRenderer::DrawLabel(const TextLabel& label, float alpha) {
 
 void SceneRenderer::DrawParticles(const ParticleEffect& effect, float alpha) {
     const auto& particles = effect.Particles();
-    if (particles.empty())
+    if (particles.empty() || _noting)
         return;
     Vec2 origin = effect.Object().Position().XY();
     // One raster for the whole effect, at its largest particle size.

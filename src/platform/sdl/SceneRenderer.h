@@ -36,6 +36,10 @@ public:
 
     // Clears to the background and draws the whole world at its screen size.
     void Draw(World& world);
+    // Walks the world's active scene as Draw would, drawing nothing, and starts preparing the
+    // pictures it would draw that are not made yet (PictureCache::PrepareDeferred): a scene
+    // built ahead of showing it.
+    void PreparePictures(World& world);
     // Lets the caches know a frame was drawn (old texts are let go).
     void EndFrame();
 
@@ -69,6 +73,7 @@ private:
     SDL_Texture* _star = nullptr;
     // Set for the frame being drawn.
     const World* _world = nullptr;
+    bool _noting = false;  // PreparePictures: pictures are asked for, nothing is drawn
     float _unitsPerPixel = 1;
     float _screenWidth = 0, _screenHeight = 0;
 };
