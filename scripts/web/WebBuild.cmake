@@ -5,8 +5,9 @@
 # - `clinic` becomes a page: build/web/clinic.html with clinic.js, clinic.wasm and clinic.data
 #   (every asset, preloaded into /assets), the page shell and its hooks (scripts/web/shell.html,
 #   scripts/web/page.js), and beside them the web app manifest, its icons and the service worker
-#   that keeps the files for offline play (scripts/web/offline.mjs), and ASYNCIFY, so that the desktop main loop yields to the browser at
-#   each presented frame instead of blocking it;
+#   that keeps the files for offline play (scripts/web/offline.mjs); the program's frames come
+#   from the page's event loop, one each animation frame (PlayFrames in
+#   src/platform/sdl/DesktopLoop.h), so nothing blocks the page;
 # - every other program (the test binaries, the synthesiser) runs under node and sees the real
 #   file system.
 
@@ -38,14 +39,12 @@ function(_clinic_web_page target)
     "SHELL:--preload-file ${_source_assets}@/assets"
     "SHELL:--exclude-file ${_source_assets}/schema"
     "SHELL:--preload-file ${_built_assets}@/assets"
-    -sASYNCIFY=1
-    # Frames from main down to the sleep inside SDL's present, saved at every frame.
-    -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     # emcc 3.1.6 fails to run its HTML minifier; the page is small as it is.
     -sMINIFY_HTML=0
-    # main returning (a script's quit) ends the run and tells the page its status.
+    # The end of the program tells the page its status: main returning, or, after a run's last
+    # frame, the run's end (src/app/Application.cpp).
     -sEXIT_RUNTIME=1)
   # The pictures, scenes and sounds are packaged when the program links.
   file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${_source_assets}/*")

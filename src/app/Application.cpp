@@ -7,6 +7,10 @@
 #include <random>
 #include <sstream>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "ads/AdsManager.h"
 #include "app/DemoScene.h"
 #include "app/GameComponents.h"
@@ -261,8 +265,29 @@ void Application::ApplyStartSelection() {
     }
 }
 
+struct Application::PlayState {
+    explicit PlayState(Platform::World& world) : desktop(world) {}
+    Platform::DesktopBackend desktop;
+    std::ofstream frameTimes;
+    bool failed = false;
+};
+
+int Application::Main(Options options) {
+    auto app = std::make_unique<Application>(std::move(options));
+    int status = app->Run();
+    if (app->_play)
+        app.release()->_ownsItself = true;  // still playing (the browser): EndPlay deletes it
+    return status;
+}
+
 int Application::Play(int index) {
-    Platform::DesktopBackend desktop(*_world);
+    _play = std::make_unique<PlayState>(*_world);
+    Platform::DesktopBackend& desktop = _play->desktop;
+    // A run that does not start takes its window down at once.
+    auto stop = [this](int status) {
+        _play.reset();
+        return status;
+    };
     desktop.SetAdverts(_adverts.get());
     Platform::DesktopOptions window;
     window.headless = _options.headless;
@@ -285,10 +310,10 @@ int Application::Play(int index) {
         if (!desktop.NoDisplay().empty()) {
             Report("no display to open a window on (" + desktop.NoDisplay() +
                    "): run with --headless, or under xvfb-run");
-            return kNoDisplay;
+            return stop(kNoDisplay);
         }
         Report("no window could be opened (use --headless to run without one)");
-        return kSceneError;
+        return stop(kSceneError);
     }
     if (!_options.seed && !_options.headless)
         Platform::Log::Info("random seed " + std::to_string(_seed) + " (repeat with --seed)");
@@ -309,19 +334,20 @@ int Application::Play(int index) {
         selected = true;
     }
     if (!Load(index))
-        return kSceneError;
+        return stop(kSceneError);
     if (!selected)
         ApplyStartSelection();  // a start scene of its own, without the shared template
 
+    // The hooks reach the run's state through the application: in the browser they are called
+    // after Play has returned.
     if (_script)
         _script->SetScreenshotHandler(
-            [&](const std::string& file) { return desktop.Screenshot(file); });
+            [this](const std::string& file) { return _play->desktop.Screenshot(file); });
     Platform::DesktopRunOptions run;
     run.seconds = _options.RunSeconds();
     // A script's waits are game time: in a window it plays frame for frame as it does headless.
     run.fixedFrames = _script.has_value();
-    bool failed = false;
-    run.beforeFrame = [&](Platform::World& world, double dt) {
+    run.beforeFrame = [this](Platform::World& world, double dt) {
         if (_frameHook && !_frameHook(world, dt))
             return false;
         if (!_script)
@@ -332,31 +358,46 @@ int Application::Play(int index) {
         _script->Update(world, dt);
         if (!_script->Failure().empty()) {
             Report(_script->Failure());
-            failed = true;
+            _play->failed = true;
             return false;
         }
         return !_script->QuitRequested();
     };
     // Each frame's wall time, kept apart from the trace so that the trace stays the same from
     // run to run: one line a frame, "<frame> <milliseconds>".
-    std::ofstream frameTimes;
     if (!_options.frameTimes.empty()) {
-        frameTimes.open(_options.frameTimes);
-        if (!frameTimes) {
+        _play->frameTimes.open(_options.frameTimes);
+        if (!_play->frameTimes) {
             Report("cannot write the frame-time file " + _options.frameTimes);
-            return CommandLine::kUsageError;
+            return stop(CommandLine::kUsageError);
         }
-        run.afterFrame = [&, frame = uint64_t{0}](double seconds) mutable {
+        run.afterFrame = [this, frame = uint64_t{0}](double seconds) mutable {
             char line[48];
             std::snprintf(line, sizeof line, "%llu %.3f\n",
                           static_cast<unsigned long long>(frame++), seconds * 1000);
             // Flushed, so that a reader (the start-up benchmark) sees each frame as it ends.
-            frameTimes << line << std::flush;
+            _play->frameTimes << line << std::flush;
         };
     }
-    Platform::RunDesktop(*_world, desktop, run);
-    desktop.Close();
-    return failed ? CommandLine::kUsageError : 0;
+    Platform::PlayFrames(std::make_unique<Platform::DesktopRun>(*_world, desktop, std::move(run)),
+                         [this] { EndPlay(); });
+    // The desktop has played the run; the browser plays it from here, and it ends the program.
+    return _status;
+}
+
+void Application::EndPlay() {
+    _play->desktop.Close();
+    _status = _play->failed ? CommandLine::kUsageError : 0;
+    _play.reset();
+#if defined(__EMSCRIPTEN__)
+    // main returned long ago: the program ends here, with the status main would have returned
+    // on the desktop (the page is told it).
+    if (_ownsItself) {
+        const int status = _status;
+        delete this;
+        emscripten_force_exit(status);
+    }
+#endif
 }
 
 }  // namespace App

@@ -33,8 +33,14 @@ public:
     explicit Application(Options options);
     ~Application();
     // Runs what the options ask for and returns the exit status. Problems are reported as one
-    // line on stderr each.
+    // line on stderr each. (In the browser a play run's frames come after this has returned: the
+    // program runs through Main.)
     int Run();
+    // The program's run, from main: Run, on an application of its own. In the browser a play run
+    // goes on after main has returned, a frame each time the page is repainted; the application
+    // lives until the last frame, and the program ends then with the status Run would have
+    // returned.
+    static int Main(Options options);
     // Called before each frame of a run, after the script has queued its input, with the coming
     // frame's length; returning false ends the run (the monkey test drives and watches the game
     // through it).
@@ -55,6 +61,8 @@ private:
     int DumpScene(int index);
     int Check();
     int Play(int index);
+    // After a play run's last frame: closes the window and sets _status.
+    void EndPlay();
     // --game and --patient, as the game-select menu and the patient selection would set them.
     void ApplyStartSelection();
 
@@ -70,6 +78,13 @@ private:
     uint64_t _seed = 0;
     bool _lastBuildOk = true;
     std::function<bool(Platform::World&, double)> _frameHook;
+    // What a play run uses besides the application: the window, the frame-time file. On the heap,
+    // as the browser plays the frames after Play has returned; gone with the world's window.
+    struct PlayState;
+    std::unique_ptr<PlayState> _play;
+    int _status = 0;
+    // Made by Main and left playing by it: the run's end deletes it (the browser).
+    bool _ownsItself = false;
 };
 
 }  // namespace App

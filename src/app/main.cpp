@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
         std::fputs(App::CommandLine::Usage().c_str(), stdout);
         return 0;
     }
-    return App::Application(parsed.options).Run();
+    return App::Application::Main(parsed.options);
 }

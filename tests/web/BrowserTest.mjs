@@ -2,13 +2,13 @@
 // page, compared with the desktop build playing the same script, and played again offline from
 // the service worker's copy; a first touch and a mouse click
 // reaching the stage, the touch also starting the sound; the preference file kept in the
-// browser's storage. Run by scripts/web/test.sh (ctest: web_browser), which builds build/web.
+// browser's storage; the end of a run telling the page the desktop's exit status. Run by scripts/web/test.sh (ctest: web_browser), which builds build/web.
 //
 // CLINIC_WEB_BUILD: the browser build's folder (default build/web); CLINIC_PROGRAM: the desktop
 // program to compare with (without it that comparison is skipped).
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -154,6 +154,40 @@ test('after its first visit the page plays the opening offline', async () => {
     assert.deepEqual(Errors(trace), []);
   } finally {
     if (!stopped) await own.close();
+  }
+});
+
+test('a run ends the page with the status the desktop program returns', async (t) => {
+  const cases = [
+    { name: 'a script that quits', script: 'wait 0.25\nquit\n', status: 0, frames: 15 },
+    { name: 'a script naming no object', script: 'wait 0.25\ntap Canvas/NoSuchButton\n', status: 2, frames: 15 },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const game = await OpenGame(browser, server.url, {
+        args: WebArgs('--script', '/run.txt', '--frame-times', '/frames.txt'),
+        files: { '/run.txt': c.script },
+      });
+      const { state, exitStatus, output } = await game.WaitForState(['exited', 'failed']);
+      const frames = (await game.ReadFile('/frames.txt')).trim().split('\n');
+      await game.Close();
+      assert.equal(state, 'exited', output.join('\n'));
+      assert.equal(exitStatus, c.status, output.join('\n'));
+      // Every frame played is in the frame-time file, written before the program ended.
+      assert.equal(frames.length, c.frames);
+      assert.match(frames.at(-1), new RegExp(`^${c.frames - 1} \\d+\\.\\d{3}$`));
+      if (kDesktop) {
+        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-web-'));
+        try {
+          fs.writeFileSync(path.join(folder, 'run.txt'), c.script);
+          const desktop = spawnSync(kDesktop, ['--headless', ...RunArgs('trace.jsonl', '--script', 'run.txt')],
+                                    { cwd: folder, timeout: 120000 });
+          assert.equal(desktop.status, c.status, String(desktop.stderr));
+        } finally {
+          fs.rmSync(folder, { recursive: true, force: true });
+        }
+      }
+    });
   }
 });
 

@@ -2,65 +2,30 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
-#include "platform/core/World.h"
 #include "platform/sdl/DesktopBackend.h"
 
 namespace Platform {
+namespace {
+
+void Loop(DesktopRun& run) {
+    while (run.Frame()) {
+        // Without vsync (a software renderer) keep to about 60 frames a second.
+        const double took = run.FrameSeconds();
+        if (!run.Headless() && took < DesktopRunOptions::kHeadlessFrame)
+            SDL_Delay(static_cast<Uint32>((DesktopRunOptions::kHeadlessFrame - took) * 1000));
+    }
+}
+
+}  // namespace
 
 uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptions& options) {
-    uint64_t frames = 0;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    if (backend.Headless()) {
-        // Whole frames, counted rather than summed, so that S seconds are S * 60 frames.
-        const double dt = DesktopRunOptions::kHeadlessFrame;
-        const uint64_t total = options.seconds
-                                   ? static_cast<uint64_t>(std::ceil(*options.seconds / dt - 1e-6))
-                                   : std::numeric_limits<uint64_t>::max();
-        Uint64 began = SDL_GetPerformanceCounter();
-        for (; frames < total && backend.PollInput(); ++frames) {
-            if (options.beforeFrame && !options.beforeFrame(world, dt))
-                break;
-            world.Step(dt);
-            backend.Update(dt);
-            if (options.afterFrame) {
-                Uint64 now = SDL_GetPerformanceCounter();
-                options.afterFrame(static_cast<double>(now - began) / frequency);
-                began = now;
-            }
-        }
-        return frames;
-    }
-    Uint64 last = SDL_GetPerformanceCounter();
-    double dt = DesktopRunOptions::kHeadlessFrame;
-    const double start = world.Time();
-    while (backend.PollInput()) {
-        if (options.seconds && world.Time() - start >= *options.seconds - kTimeEpsilon)
-            break;
-        if (options.beforeFrame && !options.beforeFrame(world, dt))
-            break;
-        world.Step(dt);
-        backend.Update(dt);
-        backend.Present();
-        ++frames;
-        Uint64 now = SDL_GetPerformanceCounter();
-        double took = static_cast<double>(now - last) / frequency;
-        if (options.afterFrame)
-            options.afterFrame(took);
-        // Without vsync (a software renderer) keep to about 60 frames a second.
-        if (took < DesktopRunOptions::kHeadlessFrame) {
-            SDL_Delay(static_cast<Uint32>((DesktopRunOptions::kHeadlessFrame - took) * 1000));
-            now = SDL_GetPerformanceCounter();
-            took = static_cast<double>(now - last) / frequency;
-        }
-        last = now;
-        dt = options.fixedFrames ? DesktopRunOptions::kHeadlessFrame
-                                 : std::clamp(took, 0.001, DesktopRunOptions::kLongestFrame);
-    }
-    return frames;
+    DesktopRun run(world, backend, options);
+    Loop(run);
+    return run.Frames();
 }
 
 int RunDesktop(World& world, const DesktopOptions& desktop, const DesktopRunOptions& options) {
@@ -71,5 +36,37 @@ int RunDesktop(World& world, const DesktopOptions& desktop, const DesktopRunOpti
     backend.Close();
     return 0;
 }
+
+#if defined(__EMSCRIPTEN__)
+
+void PlayFrames(std::unique_ptr<DesktopRun> run, std::function<void()> ended) {
+    struct Playing {
+        std::unique_ptr<DesktopRun> run;
+        std::function<void()> ended;
+    };
+    // Each call is one frame; waiting for the next is the browser's (0 frames a second: its
+    // animation frames). Returns at once (no simulated endless loop): the caller's stack goes.
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* playing = static_cast<Playing*>(arg);
+            if (playing->run->Frame())
+                return;
+            emscripten_cancel_main_loop();
+            std::function<void()> ended = std::move(playing->ended);
+            delete playing;
+            ended();
+        },
+        new Playing{std::move(run), std::move(ended)}, 0, 0);
+}
+
+#else
+
+void PlayFrames(std::unique_ptr<DesktopRun> run, std::function<void()> ended) {
+    Loop(*run);
+    run.reset();
+    ended();
+}
+
+#endif
 
 }  // namespace Platform

@@ -1,37 +1,28 @@
 #pragma once
-// The main loop of the desktop program: poll the window, let the caller queue this frame's
-// scripted input, step the world with the real frame time (a fixed 1/60 s when headless), draw,
-// present; until the window closes, the caller says stop, or the game time is up.
+// The main loop of the program: plays a DesktopRun (DesktopRun.h) to its end. On the desktop a
+// loop steps the frames one after another, keeping a window to about 60 frames a second; in the
+// browser the page steps one frame each time it is about to repaint, the browser keeping the
+// pace.
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
+
+#include "platform/sdl/DesktopRun.h"
 
 namespace Platform {
 
-class World;
-class DesktopBackend;
 struct DesktopOptions;
 
-struct DesktopRunOptions {
-    // Game time to run; none: until the window is closed or beforeFrame says stop.
-    std::optional<double> seconds;
-    // Called before each frame with the coming frame's length; returning false stops the run.
-    std::function<bool(World&, double dt)> beforeFrame;
-    // Called after each frame with the wall time it took, in seconds: from polling the input to
-    // presenting (or, headless, to the end of the update), without the wait for the next frame.
-    std::function<void(double seconds)> afterFrame;
-    // A window run steps the game by the wall clock; with fixedFrames by 1/60 s a frame whatever
-    // the clock says, as a headless run does (a scripted run then plays exactly as headless).
-    bool fixedFrames = false;
-    static constexpr double kHeadlessFrame = 1.0 / 60.0;
-    // Longest real frame time given to a step (after a stall, the game does not jump ahead).
-    static constexpr double kLongestFrame = 0.1;
-};
-
-// Runs with an open backend; returns the number of frames stepped.
+// Runs with an open backend, until the run is over; returns the number of frames stepped.
 uint64_t RunDesktop(World& world, DesktopBackend& backend, const DesktopRunOptions& options);
 // Opens a backend with `desktop`, runs and closes it: 0, or 1 when the backend could not open.
 int RunDesktop(World& world, const DesktopOptions& desktop, const DesktopRunOptions& options);
+
+// Plays `run` to its end, frees it, then calls `ended`. On the desktop that is RunDesktop's loop,
+// and `ended` has run when this returns. In the browser this returns before the first frame: the
+// frames come from the page's event loop, after the caller (and main) have returned, so the run
+// and whatever it and `ended` use must live on the heap; `ended` runs after the last frame.
+void PlayFrames(std::unique_ptr<DesktopRun> run, std::function<void()> ended);
 
 }  // namespace Platform

@@ -1,0 +1,59 @@
+#include "platform/sdl/DesktopRun.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/World.h"
+#include "platform/sdl/DesktopBackend.h"
+
+namespace Platform {
+
+DesktopRun::DesktopRun(World& world, DesktopBackend& backend, DesktopRunOptions options)
+    : _world(world), _backend(backend), _options(std::move(options)) {
+    const double dt = DesktopRunOptions::kHeadlessFrame;
+    _total = _options.seconds ? static_cast<uint64_t>(std::ceil(*_options.seconds / dt - 1e-6))
+                              : std::numeric_limits<uint64_t>::max();
+    _startTime = world.Time();
+}
+
+bool DesktopRun::Headless() const {
+    return _backend.Headless();
+}
+
+bool DesktopRun::Frame() {
+    if (_over)
+        return false;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    double dt = DesktopRunOptions::kHeadlessFrame;
+    const bool headless = _backend.Headless();
+    if (headless) {
+        _over = _frames >= _total || !_backend.PollInput();
+    } else {
+        _over = !_backend.PollInput() || (_options.seconds && _world.Time() - _startTime >=
+                                                                  *_options.seconds - kTimeEpsilon);
+        // The time since the last frame began, the wait for this one included.
+        if (_frames > 0 && !_options.fixedFrames)
+            dt = std::clamp(static_cast<double>(start - _lastStart) / frequency, 0.001,
+                            DesktopRunOptions::kLongestFrame);
+    }
+    if (!_over && _options.beforeFrame)
+        _over = !_options.beforeFrame(_world, dt);
+    if (_over)
+        return false;
+    _world.Step(dt);
+    _backend.Update(dt);
+    if (!headless)
+        _backend.Present();
+    ++_frames;
+    _frameSeconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+    _lastStart = start;
+    if (_options.afterFrame)
+        _options.afterFrame(_frameSeconds);
+    return true;
+}
+
+}  // namespace Platform
