@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -289,9 +290,13 @@ void SceneChange(benchmark::State& state, bool warm) {
         }
         auto env = kQuiet;
         env["XDG_CACHE_HOME"] = (dir / "cache").string();
-        if (warm)
+        // Each run starts from no preferences, so that the script plays the same both times.
+        if (warm) {
+            fs::remove(dir / "prefs.txt");
             RunChild(args, env, dir.string());  // fills the raster cache
-        RunChild(args, env, dir.string());      // its stdout is empty: it ends with the script
+        }
+        fs::remove(dir / "prefs.txt");
+        RunChild(args, env, dir.string());  // its stdout is empty: it ends with the script
         std::vector<double> times;
         std::ifstream timesIn(dir / "times.txt");
         uint64_t frame = 0;
@@ -299,24 +304,37 @@ void SceneChange(benchmark::State& state, bool warm) {
         while (timesIn >> frame >> ms)
             times.push_back(ms);
         std::vector<uint64_t> changes;
+        std::vector<std::string> paths;
         std::ifstream traceIn(dir / "trace.jsonl");
         for (std::string line; std::getline(traceIn, line);) {
             if (line.find("\"ev\":\"scene\"") == std::string::npos)
                 continue;
             size_t at = line.find("\"frame\":");
-            if (at != std::string::npos)
-                changes.push_back(std::strtoull(line.c_str() + at + 8, nullptr, 10));
+            size_t path = line.find("\"path\":\"");
+            if (at == std::string::npos)
+                continue;
+            changes.push_back(std::strtoull(line.c_str() + at + 8, nullptr, 10));
+            paths.push_back(path == std::string::npos
+                                ? ""
+                                : line.substr(path + 8, line.find('"', path + 8) - path - 8));
         }
         if (times.size() < 10 || changes.size() < 2) {
             state.SkipWithError("the run made too few frames or scene changes");
             break;
         }
         double slowest = 0;
-        for (size_t i = 1; i < changes.size(); ++i)  // the start scene's load is not a change
+        double median = Median(times);
+        // Each change on stderr: the scene arrived at and its slowest frame.
+        for (size_t i = 1; i < changes.size(); ++i) {  // the start scene's load is not a change
+            double change = 0;
             for (uint64_t f = changes[i] > 2 ? changes[i] - 2 : 0; f <= changes[i] + 2; ++f)
                 if (f < times.size())
-                    slowest = std::max(slowest, times[f]);
-        double median = Median(times);
+                    change = std::max(change, times[f]);
+            std::fprintf(stderr, "  %-32s frame %6llu  %6.1f ms  %4.1f x median\n",
+                         paths[i].c_str(), static_cast<unsigned long long>(changes[i]), change,
+                         change / median);
+            slowest = std::max(slowest, change);
+        }
         state.SetIterationTime(slowest / 1e3);
         state.counters["frames"] = static_cast<double>(times.size());
         state.counters["scene_changes"] = static_cast<double>(changes.size() - 1);

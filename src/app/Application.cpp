@@ -149,10 +149,15 @@ void Application::MakeWorld() {
             _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(file));
     }
 
-    // Every builder reports through _lastBuildOk, so a broken scene can end the program.
+    // Every builder reports through _lastBuildOk, so a broken scene can end the program. A scene
+    // built aside (the window preparing the next scene's pictures) reports nothing: the same
+    // build in the world itself follows and says it.
     auto add = [this](std::string path, Platform::SceneBuilder build) {
         _world->Scenes().Add(std::move(path), [this, build](Platform::Scene& scene) {
-            return _lastBuildOk = build(scene);
+            bool ok = build(scene);
+            if (&scene.GetWorld() == _world.get())
+                _lastBuildOk = ok;
+            return ok;
         });
     };
     for (const Platform::SceneFileEntry& e : _catalog->Entries()) {
@@ -160,8 +165,9 @@ void Application::MakeWorld() {
             Platform::SceneLoader loader(_registry, *_assets);
             std::vector<std::string> errors;
             bool ok = loader.Load(scene, file, errors);
-            for (const std::string& error : errors)
-                Report(error);
+            if (&scene.GetWorld() == _world.get())
+                for (const std::string& error : errors)
+                    Report(error);
             return ok;
         });
     }

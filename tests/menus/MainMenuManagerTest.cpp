@@ -2,6 +2,7 @@
 
 #include "MenuWorld.h"
 #include "menus/MainMenuManager.h"
+#include "stage/LoadingOverlay.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ TEST(MainMenuManager, HomeClosesTheOverlayForTwoSecondsThenOpensTheGamesMenu) {
     for (const auto& c : cases) {
         MenuScene scene(c.game);
         std::string start = scene.ScenePath();
+        // The coming scene is prepared (a window's pictures) once the overlay covers the screen.
+        std::vector<std::pair<double, std::string>> prepared;
+        scene.t.world.SetScenePreparer([&](Platform::World& w, const Platform::SceneEntry& e) {
+            prepared.emplace_back(w.Time(), e.path);
+        });
+        const double began = scene.t.world.Time();
         scene.menu->GoToHomeMenu();
         EXPECT_TRUE(scene.state->playLoadingDepart);
         EXPECT_TRUE(MenuWorld::Blocks(*scene.overlay));
@@ -73,6 +80,10 @@ TEST(MainMenuManager, HomeClosesTheOverlayForTwoSecondsThenOpensTheGamesMenu) {
         EXPECT_EQ(scene.ScenePath(), start) << c.menu;
         scene.t.Frames(3);
         EXPECT_EQ(scene.ScenePath(), c.menu);
+        ASSERT_EQ(prepared.size(), 1u) << c.menu;
+        EXPECT_EQ(prepared[0].second, c.menu);
+        EXPECT_NEAR(prepared[0].first - began, Common::LoadingOverlay::CoveredSeconds,
+                    Testing::kFrame + 1e-9);
     }
 }
 

@@ -259,6 +259,50 @@ TEST(SdlPictureCache, RasterisesOncePerSizeAcrossFrames) {
     SDL_FreeSurface(surface);
 }
 
+// A scene about to be shown is built aside and its pictures made ahead: drawing nothing, and so
+// that its first frame finds them instead of rasterising them again.
+TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItShows) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        SceneRenderer scene(renderer, "");
+        auto build = [](World& world) {
+            world.GetScreen() = {320, 180, 96};
+            Image& image = world.NewEmptyScene("Scenes/Next").CreateObject("Halves").AddComponent<Image>();
+            image.picture = HalvesPicture();
+            image.size = {600, 600};
+        };
+        auto centre = [&] {
+            return static_cast<const Uint32*>(surface->pixels)[90 * (surface->pitch / 4) + 160] &
+                   0xffffffu;
+        };
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 255));
+        {
+            World aside;
+            build(aside);
+            scene.PreparePictures(aside);
+        }  // the aside world is gone before its pictures are taken
+        EXPECT_EQ(centre(), 0x0000ffu) << "preparing draws nothing";
+
+        Testing::TestWorld t;
+        build(t.world);
+        t.world.SetDrawHook([&](World& w) {
+            scene.Draw(w);
+            scene.EndFrame();
+        });
+        t.world.FlushBirths();
+        t.Frames(1);
+        EXPECT_EQ(scene.Pictures().RasterCount(), 1u) << "made once, ahead";
+        EXPECT_EQ(scene.Pictures().PreparingCount(), 0u);
+        EXPECT_NE(centre(), 0x0000ffu) << "and drawn";
+        t.world.SetDrawHook(nullptr);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 TEST(SdlTextCache, ALabelRendersOnceAndAChangingCounterDoesNotPileUp) {
     Testing::TestWorld t;
     SDL_Surface* surface =
