@@ -152,13 +152,17 @@ void Application::MakeWorld() {
     // Every builder reports through _lastBuildOk, so a broken scene can end the program. A scene
     // built aside (the window preparing the next scene's pictures) reports nothing: the same
     // build in the world itself follows and says it.
-    auto add = [this](std::string path, Platform::SceneBuilder build) {
-        _world->Scenes().Add(std::move(path), [this, build](Platform::Scene& scene) {
-            bool ok = build(scene);
-            if (&scene.GetWorld() == _world.get())
-                _lastBuildOk = ok;
-            return ok;
-        });
+    auto add = [this](std::string path, Platform::SceneBuilder build,
+                      std::vector<std::string> next = {}) {
+        _world->Scenes().Add(
+            std::move(path),
+            [this, build](Platform::Scene& scene) {
+                bool ok = build(scene);
+                if (&scene.GetWorld() == _world.get())
+                    _lastBuildOk = ok;
+                return ok;
+            },
+            std::move(next));
     };
     for (const Platform::SceneFileEntry& e : _catalog->Entries()) {
         add(e.path, [this, file = e.file](Platform::Scene& scene) {
@@ -169,7 +173,7 @@ void Application::MakeWorld() {
                 for (const std::string& error : errors)
                     Report(error);
             return ok;
-        });
+        }, e.next);
     }
     add(DemoScene::Path, DemoScene::Build);
     // "PatientSelect" is the patient selection of the game being played.

@@ -92,15 +92,18 @@ TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
 
     std::string bad = AssetRoot({
         {"scenes/index.json",
-         R"({"scenes": [{"path": "Scenes/Broken", "file": "scenes/Broken.json"}]})"},
+         R"({"scenes": [{"path": "Scenes/Broken", "file": "scenes/Broken.json",
+                         "next": ["Scenes/Nowhere"]}]})"},
         {"scenes/Broken.json",
          R"({"objects": [{"name": "Box", "components": [{"type": "Nope"}]}]})"},
         {"pictures/torn.svg", "<svg"},
     });
     r = Clinic("--check", bad);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "checked 2 scene(s) and the asset files: 2 problem(s)\n");
+    EXPECT_EQ(r.out, "checked 2 scene(s) and the asset files: 3 problem(s)\n");
     EXPECT_NE(r.err.find("scenes/Broken.json: Box: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Scenes/Broken: next: no scene \"Scenes/Nowhere\""), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("torn.svg"), std::string::npos) << r.err;
 }
 

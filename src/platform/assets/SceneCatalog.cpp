@@ -28,7 +28,21 @@ bool SceneCatalog::ReadIndex(const std::string& indexFile, std::string& error) {
             error = indexFile + ": scenes[" + std::to_string(i) + "]: needs \"path\" and \"file\"";
             return false;
         }
-        _entries.push_back({e["path"].get<std::string>(), e["file"].get<std::string>()});
+        SceneFileEntry entry{e["path"].get<std::string>(), e["file"].get<std::string>(), {}};
+        if (e.contains("next")) {
+            const json& next = e["next"];
+            bool strings = next.is_array();
+            for (size_t k = 0; strings && k < next.size(); ++k)
+                strings = next[k].is_string();
+            if (!strings) {
+                error = indexFile + ": scenes[" + std::to_string(i) +
+                        "]: next: expected a list of scene paths";
+                return false;
+            }
+            for (const json& n : next)
+                entry.next.push_back(n.get<std::string>());
+        }
+        _entries.push_back(std::move(entry));
     }
     return true;
 }
@@ -42,18 +56,25 @@ const SceneFileEntry* SceneCatalog::FindEntry(const std::string& name) const {
 void SceneCatalog::RegisterWith(World& world) {
     for (const SceneFileEntry& e : _entries) {
         std::string file = e.file;
-        world.Scenes().Add(e.path, [this, file](Scene& scene) {
-            SceneLoader loader(_registry, _assets);
-            std::vector<std::string> errors;
-            bool ok = loader.Load(scene, file, errors);
-            for (const std::string& m : errors) Log::Error(m);
-            return ok;
-        });
+        world.Scenes().Add(
+            e.path,
+            [this, file](Scene& scene) {
+                SceneLoader loader(_registry, _assets);
+                std::vector<std::string> errors;
+                bool ok = loader.Load(scene, file, errors);
+                for (const std::string& m : errors) Log::Error(m);
+                return ok;
+            },
+            e.next);
     }
 }
 
 std::vector<std::string> SceneCatalog::Check(const std::function<void(World&)>& prepareWorld) const {
     std::vector<std::string> problems;
+    for (const SceneFileEntry& e : _entries)
+        for (const std::string& next : e.next)
+            if (!FindEntry(next))
+                problems.push_back(e.path + ": next: no scene \"" + next + "\" in the index");
     for (const SceneFileEntry& e : _entries) {
         World world;
         if (prepareWorld) prepareWorld(world);

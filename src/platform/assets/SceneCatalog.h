@@ -1,8 +1,10 @@
 #pragma once
 // The scenes of the app as files: assets/scenes/index.json lists them in build order,
 //
-//   { "scenes": [ { "path": "Scenes/Common/Intro", "file": "scenes/common/Intro.json" }, ... ] }
+//   { "scenes": [ { "path": "Scenes/Common/Intro", "file": "scenes/common/Intro.json",
+//                   "next": ["Scenes/Common/MainMenu"] }, ... ] }
 //
+// ("next", optional: the scenes it often goes on to at once, prepared while it shows)
 // and the catalog registers each with a world so that LoadScene(path or short name) builds it
 // from its file. It also validates every scene and asset (the program's --check).
 
@@ -18,6 +20,8 @@ namespace Platform {
 struct SceneFileEntry {
     std::string path;  // "Scenes/Quenby/MainStage"
     std::string file;  // asset path of the scene file
+    // Scenes it often goes on to without the loading overlay ("next" in the index, optional).
+    std::vector<std::string> next;
 };
 
 class SceneCatalog {

@@ -431,8 +431,8 @@ SceneObject* Scene::Find(std::string_view path) const {
     return FindByPath(_roots, path);
 }
 
-int SceneRegistry::Add(std::string path, SceneBuilder build) {
-    _entries.push_back({std::move(path), std::move(build)});
+int SceneRegistry::Add(std::string path, SceneBuilder build, std::vector<std::string> next) {
+    _entries.push_back({std::move(path), std::move(build), std::move(next)});
     return static_cast<int>(_entries.size()) - 1;
 }
 

@@ -42,12 +42,15 @@ using SceneBuilder = std::function<bool(Scene&)>;
 struct SceneEntry {
     std::string path;
     SceneBuilder build;
+    // Scenes this one often goes on to at once, without the loading overlay (a menu's buttons):
+    // the world has them prepared a moment after it starts (World::PrepareScene).
+    std::vector<std::string> next;
 };
 
 class SceneRegistry {
 public:
     // Adds a scene at the end of the build order; returns its build index.
-    int Add(std::string path, SceneBuilder build);
+    int Add(std::string path, SceneBuilder build, std::vector<std::string> next = {});
     // Scene by path, then by short name when only one scene has it; -1 if none.
     int Resolve(std::string_view pathOrName) const;
     const SceneEntry* Entry(int index) const;

@@ -118,6 +118,8 @@ bool World::DoLoadScene(int index) {
         Log::Error("scene \"" + entry->path + "\" could not be built");
     FlushBirths();
     _sceneStarted = true;
+    _prepareNextOf = entry->next.empty() ? -1 : index;
+    _prepareNextAt = _time + kPrepareNextSeconds;
     return built;
 }
 
@@ -516,6 +518,12 @@ void World::Step(double dt) {
     _calls.RunDue(_frame, _time);
     _routines.ResumeFrame(_frame, _time);
     FlushBirths();
+    if (_prepareNextOf >= 0 && _time + kTimeEpsilon >= _prepareNextAt) {
+        const SceneEntry* loaded = _registry.Entry(std::exchange(_prepareNextOf, -1));
+        if (loaded && _scenePreparer)
+            for (const std::string& next : loaded->next)
+                PrepareScene(next);
+    }
 
     // 7. after all updates
     ForEachLive([](Component& c) { c.AfterAllUpdates(); });

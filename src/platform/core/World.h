@@ -73,6 +73,9 @@ public:
     void SetScenePreparer(std::function<void(World&, const SceneEntry&)> preparer) {
         _scenePreparer = std::move(preparer);
     }
+    // A loaded scene's `next` scenes are prepared this long after it was loaded (once its own
+    // first frames have shown).
+    static constexpr double kPrepareNextSeconds = 0.5;
     // A fresh, unregistered scene made active (tests that build objects in code).
     Scene& NewEmptyScene(std::string path = "Scenes/Test");
     void KeepAcrossScenes(SceneObject& object);
@@ -197,6 +200,8 @@ private:
     std::unique_ptr<Scene> _active;
     std::unique_ptr<Scene> _survivors;
     int _pendingScene = -1;
+    int _prepareNextOf = -1;  // the loaded scene whose next scenes are still to be prepared
+    double _prepareNextAt = 0;
     bool _sceneStarted = false;
 
     double _time = 0, _dt = 0, _physicsAccumulator = 0;

@@ -125,6 +125,7 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         }
         _scene = std::make_unique<SceneRenderer>(_renderer, _font);
         _scene->Pictures().UseFileCache(_rasterFiles, RasterStart());
+        _scene->Pictures().SetStandIns(true);
         _events->SetPointerFilter([this](InputEventKind kind, Vec2 p) {
             Vec2 size = ScreenSize();
             return _gate.Pointer(kind, {p.x, size.y - p.y}, size);

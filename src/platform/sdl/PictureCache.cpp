@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "platform/sdl/PictureCache.h"
 
 #include <SDL.h>
@@ -52,12 +53,28 @@ PictureCache::~PictureCache() {
     Clear();
 }
 
+void PictureCache::Queue(const Deferred& job) {
+    auto same = [&](const Deferred& d) { return d.width == job.width && d.file == job.file; };
+    if (std::any_of(_queued.begin(), _queued.end(), same))
+        return;
+    if (_batch && std::any_of(_batch->jobs.begin() + static_cast<std::ptrdiff_t>(_batch->kept),
+                              _batch->jobs.end(), same))
+        return;
+    _queued.push_back(job);
+}
+
 void PictureCache::PrepareDeferred() {
-    FinishPrepared();
-    if (_deferred.empty())
+    for (const Deferred& job : _deferred)
+        Queue(job);
+    _deferred.clear();
+    StartBackground();
+}
+
+void PictureCache::StartBackground() {
+    if (_batch || _queued.empty())
         return;
     auto batch = std::make_unique<Batch>();
-    batch->jobs.swap(_deferred);
+    batch->jobs.swap(_queued);
     std::stable_sort(batch->jobs.begin(), batch->jobs.end(),
                      [](const Deferred& a, const Deferred& b) {
                          return a.width * a.height > b.width * b.height;
@@ -82,7 +99,7 @@ void PictureCache::PrepareDeferred() {
 }
 
 size_t PictureCache::PreparingCount() const {
-    return _batch ? _batch->jobs.size() - _batch->kept : 0;
+    return _queued.size() + (_batch ? _batch->jobs.size() - _batch->kept : 0);
 }
 
 void PictureCache::KeepPrepared(size_t i) {
@@ -99,27 +116,29 @@ void PictureCache::KeepPrepared(size_t i) {
 }
 
 void PictureCache::TakePrepared() {
-    if (!_batch)
-        return;
-    // Texture uploads (and, without threads, the rasterising) get a few milliseconds a frame.
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(4);
-    Batch& b = *_batch;
-    while (b.kept < b.jobs.size() && Clock::now() < until) {
+    if (_batch) {
+        // Texture uploads (and, without threads, the rasterising) get a few milliseconds a
+        // frame.
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::milliseconds(4);
+        Batch& b = *_batch;
+        while (b.kept < b.jobs.size() && Clock::now() < until) {
 #if CLINIC_THREADS
-        if (!b.made[b.kept].load(std::memory_order_acquire))
-            break;
+            if (!b.made[b.kept].load(std::memory_order_acquire))
+                break;
 #else
-        b.surfaces[b.kept] =
-            MakeSurface(*b.sources[b.kept], b.jobs[b.kept].width, b.jobs[b.kept].height);
+            b.surfaces[b.kept] =
+                MakeSurface(*b.sources[b.kept], b.jobs[b.kept].width, b.jobs[b.kept].height);
 #endif
-        KeepPrepared(b.kept++);
+            KeepPrepared(b.kept++);
+        }
+        if (b.kept == b.jobs.size())
+            FinishBatch();
     }
-    if (b.kept == b.jobs.size())
-        FinishPrepared();
+    StartBackground();
 }
 
-void PictureCache::FinishPrepared() {
+void PictureCache::FinishBatch() {
     if (!_batch)
         return;
     Batch& b = *_batch;
@@ -135,6 +154,12 @@ void PictureCache::FinishPrepared() {
     _batch.reset();
 }
 
+void PictureCache::WaitForPrepared() {
+    FinishBatch();
+    StartBackground();
+    FinishBatch();
+}
+
 void PictureCache::UseFileCache(std::shared_ptr<RasterFileCache> cache, std::string start) {
     _fileCache = cache && !cache->Folder().empty() ? std::move(cache) : nullptr;
     _start = std::move(start);
@@ -142,7 +167,8 @@ void PictureCache::UseFileCache(std::shared_ptr<RasterFileCache> cache, std::str
 }
 
 void PictureCache::Clear() {
-    FinishPrepared();
+    FinishBatch();
+    _queued.clear();
     for (auto& [file, entry] : _files)
         for (Raster& r : entry.rasters)
             SDL_DestroyTexture(r.texture);
@@ -208,6 +234,17 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
         }
     }
     int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / entry.aspect)));
+    if (_deferring && _standIns && !entry.rasters.empty()) {
+        // The nearest size, stretched, until the exact one comes from the background.
+        Queue({file, w, h});
+        Raster& nearest = *std::min_element(
+            entry.rasters.begin(), entry.rasters.end(), [&](const Raster& a, const Raster& b) {
+                return std::abs(a.width - w) < std::abs(b.width - w);
+            });
+        nearest.lastUse = _clock;
+        nearest.lastFrame = _frame;
+        return nearest.texture;
+    }
     if (_deferring) {
         bool noted = std::any_of(_deferred.begin(), _deferred.end(),
                                  [&](const Deferred& d) { return d.width == w && d.file == file; });
@@ -349,21 +386,30 @@ unsigned PictureCache::WorkerCount() {
 }
 
 void PictureCache::MakeDeferred() {
-    // A frame that needs pictures still being prepared waits for them rather than making them
-    // a second time.
-    if (_batch) {
-        FinishPrepared();
+    // Pictures this frame cannot do without are made now; those already waiting in the
+    // background are waited for (the running batch) or taken out of the queue, so that none is
+    // made twice.
+    auto needed = [&](const Deferred& job) {
+        return std::any_of(_deferred.begin(), _deferred.end(), [&](const Deferred& d) {
+            return d.width == job.width && d.file == job.file;
+        });
+    };
+    _queued.erase(std::remove_if(_queued.begin(), _queued.end(), needed), _queued.end());
+    if (_batch && std::any_of(_batch->jobs.begin(), _batch->jobs.end(), needed)) {
+        FinishBatch();
         _deferred.erase(std::remove_if(_deferred.begin(), _deferred.end(),
                                        [&](const Deferred& d) {
                                            const auto& rasters = _files[d.file].rasters;
-                                           return std::any_of(
-                                               rasters.begin(), rasters.end(),
-                                               [&](const Raster& r) { return r.width == d.width; });
+                                           return std::any_of(rasters.begin(), rasters.end(),
+                                                              [&](const Raster& r) {
+                                                                  return r.width == d.width;
+                                                              });
                                        }),
                         _deferred.end());
     }
     std::vector<Deferred> jobs;
     jobs.swap(_deferred);
+    for (auto& j : jobs) fprintf(stderr, "TIMING job %s %dx%d\n", j.file.c_str(), j.width, j.height);
     if (jobs.empty())
         return;
     // The biggest first, so that the workers finish about together.

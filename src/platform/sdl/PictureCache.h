@@ -53,12 +53,22 @@ public:
     void MakeDeferred();
     // Starts making every noted raster in the background, so that a scene about to be shown
     // finds its pictures ready: on worker threads where the build has them, else a few each
-    // frame in TakePrepared. A batch still running is finished first.
+    // frame in TakePrepared.
     void PrepareDeferred();
-    // Once a frame, before drawing: makes textures of prepared rasters that are ready (within a
-    // few milliseconds; the rest wait for the next frame, or for a draw that needs them).
+    // While a picture changes size (a scaling animation), a frame draws the nearest raster it
+    // has, stretched, and the exact one is made in the background, instead of every step being
+    // rasterised before the frame can show (a window's frames; screenshots, exact, leave it
+    // off). Off by default.
+    void SetStandIns(bool on) { _standIns = on; }
+    // Once a frame, before drawing: makes textures of background rasters that are ready (within
+    // a few milliseconds; the rest wait for the next frame, or for a draw that needs them), and
+    // starts the next background batch.
     void TakePrepared();
-    // Prepared rasters not yet made into textures.
+    // Starts the queued background rasters, unless a batch is running.
+    void StartBackground();
+    // Makes every background raster now.
+    void WaitForPrepared();
+    // Background rasters not yet made into textures.
     size_t PreparingCount() const;
     // Worker threads MakeDeferred uses (0: it rasterises on the calling thread).
     static unsigned WorkerCount();
@@ -101,8 +111,10 @@ private:
     SDL_Texture* Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface, int width,
                       int height);
 
-    // Finishes the running preparation (waits for its workers) and keeps all it made.
-    void FinishPrepared();
+    // Adds a raster to the background queue unless it is there or being made.
+    void Queue(const Deferred& job);
+    // Finishes the running batch (waits for its workers) and keeps all it made.
+    void FinishBatch();
     // Keeps the batch's job i (its surface made); false if the file has that size already.
     void KeepPrepared(size_t i);
 
@@ -116,7 +128,9 @@ private:
     std::vector<std::pair<uint64_t, std::pair<int, int>>> _startList;  // hash, size
     bool _deferring = false;
     std::vector<Deferred> _deferred;
-    struct Batch;  // a preparation in the background
+    bool _standIns = false;
+    std::vector<Deferred> _queued;  // background rasters waiting for the next batch
+    struct Batch;                   // background rasters being made
     std::unique_ptr<Batch> _batch;
 };
 

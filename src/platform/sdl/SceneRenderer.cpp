@@ -116,6 +116,7 @@ void SceneRenderer::Draw(World& world) {
         _pictures->MakeDeferred();
     }
     _pictures->SetDeferring(false);
+    _pictures->StartBackground();
     _world = nullptr;
 }
 
