@@ -165,15 +165,18 @@ void Application::MakeWorld() {
             std::move(next));
     };
     for (const Platform::SceneFileEntry& e : _catalog->Entries()) {
-        add(e.path, [this, file = e.file](Platform::Scene& scene) {
-            Platform::SceneLoader loader(_registry, *_assets);
-            std::vector<std::string> errors;
-            bool ok = loader.Load(scene, file, errors);
-            if (&scene.GetWorld() == _world.get())
-                for (const std::string& error : errors)
-                    Report(error);
-            return ok;
-        }, e.next);
+        add(
+            e.path,
+            [this, file = e.file](Platform::Scene& scene) {
+                Platform::SceneLoader loader(_registry, *_assets, &_documents);
+                std::vector<std::string> errors;
+                bool ok = loader.Load(scene, file, errors);
+                if (&scene.GetWorld() == _world.get())
+                    for (const std::string& error : errors)
+                        Report(error);
+                return ok;
+            },
+            e.next);
     }
     add(DemoScene::Path, DemoScene::Build);
     // "PatientSelect" is the patient selection of the game being played.

@@ -14,6 +14,7 @@
 #include "platform/adverts/SimulatedAdNetwork.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/assets/SceneCatalog.h"
+#include "platform/assets/SceneLoader.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/ScriptPlayer.h"
 #include "platform/core/Trace.h"
@@ -72,6 +73,7 @@ private:
     Platform::ComponentRegistry _registry;
     std::unique_ptr<Platform::AssetStore> _assets;
     std::unique_ptr<Platform::SceneCatalog> _catalog;  // scene files; outlives the world's builders
+    Platform::SceneDocuments _documents;               // their parsed JSON, shared by the builds
     // The advert network outlives the world, which holds it while it lives.
     std::unique_ptr<Platform::SimulatedAdNetwork> _adverts;
     std::unique_ptr<Platform::World> _world;

@@ -17,14 +17,15 @@ bool SceneCatalog::ReadIndex(const std::string& indexFile, std::string& error) {
         return false;
     }
     json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") ||
+        !doc["scenes"].is_array()) {
         error = indexFile + ": expected {\"scenes\": [{\"path\": ..., \"file\": ...}]}";
         return false;
     }
     for (size_t i = 0; i < doc["scenes"].size(); ++i) {
         const json& e = doc["scenes"][i];
-        if (!e.is_object() || !e.contains("path") || !e["path"].is_string() || !e.contains("file") ||
-            !e["file"].is_string()) {
+        if (!e.is_object() || !e.contains("path") || !e["path"].is_string() ||
+            !e.contains("file") || !e["file"].is_string()) {
             error = indexFile + ": scenes[" + std::to_string(i) + "]: needs \"path\" and \"file\"";
             return false;
         }
@@ -49,7 +50,8 @@ bool SceneCatalog::ReadIndex(const std::string& indexFile, std::string& error) {
 
 const SceneFileEntry* SceneCatalog::FindEntry(const std::string& name) const {
     for (const SceneFileEntry& e : _entries)
-        if (e.path == name || e.file == name) return &e;
+        if (e.path == name || e.file == name)
+            return &e;
     return nullptr;
 }
 
@@ -62,14 +64,16 @@ void SceneCatalog::RegisterWith(World& world) {
                 SceneLoader loader(_registry, _assets);
                 std::vector<std::string> errors;
                 bool ok = loader.Load(scene, file, errors);
-                for (const std::string& m : errors) Log::Error(m);
+                for (const std::string& m : errors)
+                    Log::Error(m);
                 return ok;
             },
             e.next);
     }
 }
 
-std::vector<std::string> SceneCatalog::Check(const std::function<void(World&)>& prepareWorld) const {
+std::vector<std::string> SceneCatalog::Check(
+    const std::function<void(World&)>& prepareWorld) const {
     std::vector<std::string> problems;
     for (const SceneFileEntry& e : _entries)
         for (const std::string& next : e.next)
@@ -77,19 +81,22 @@ std::vector<std::string> SceneCatalog::Check(const std::function<void(World&)>& 
                 problems.push_back(e.path + ": next: no scene \"" + next + "\" in the index");
     for (const SceneFileEntry& e : _entries) {
         World world;
-        if (prepareWorld) prepareWorld(world);
+        if (prepareWorld)
+            prepareWorld(world);
         Scene& scene = world.NewEmptyScene(e.path);
         SceneLoader loader(_registry, _assets);
         std::vector<std::string> errors;
         loader.Load(scene, e.file, errors);
         problems.insert(problems.end(), errors.begin(), errors.end());
-        if (!errors.empty()) continue;
+        if (!errors.empty())
+            continue;
         world.ForEachObject([&](SceneObject& o) {
             for (auto& c : o.Components()) {
                 std::vector<std::string> layout;
                 c->CheckLayout(layout);
                 for (const std::string& l : layout)
-                    problems.push_back(e.file + ": " + o.Path() + ": " + c->ComponentTypeName() + ": " + l);
+                    problems.push_back(e.file + ": " + o.Path() + ": " + c->ComponentTypeName() +
+                                       ": " + l);
             }
             std::vector<std::string> touch;
             CheckTouchSize(o, touch);
@@ -113,7 +120,8 @@ std::vector<std::string> SceneCatalog::Check(const std::function<void(World&)>& 
     for (const Folder& f : folders)
         for (const std::string& path : _assets.List(f.folder, f.endings)) {
             std::string error;
-            if (!_assets.Get(f.kind, path, error)) problems.push_back(error);
+            if (!_assets.Get(f.kind, path, error))
+                problems.push_back(error);
         }
     return problems;
 }

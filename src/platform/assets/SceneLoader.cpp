@@ -21,7 +21,7 @@ struct SceneLoader::PendingFields {
     Component* component;
     const json* fields;
     Context ctx;
-    std::shared_ptr<json> keepAlive;  // the template's parsed JSON
+    std::shared_ptr<const json> keepAlive;  // the template's parsed JSON
 };
 
 namespace {
@@ -120,25 +120,79 @@ bool ToColor(const json& j, Color& out) {
 
 }  // namespace
 
-bool SceneLoader::Load(Scene& scene, const std::string& file, std::vector<std::string>& errors) {
+void SceneDocuments::BeginBuild() {
+    ++_build;
+    for (auto it = _documents.begin(); it != _documents.end();)
+        it = _build - it->second.lastBuild > kKeepBuilds ? _documents.erase(it) : std::next(it);
+}
+
+std::shared_ptr<const json> SceneDocuments::Get(const AssetStore& assets, const std::string& file,
+                                                std::string& error) {
+    error.clear();
+    std::string resolved = assets.Resolve(file);
+    if (resolved.empty())
+        return nullptr;
+    std::error_code ec;
+    auto changed = std::filesystem::last_write_time(resolved, ec);
+    uintmax_t size = ec ? 0 : std::filesystem::file_size(resolved, ec);
+    auto it = _documents.find(resolved);
+    if (it != _documents.end() && !ec && it->second.changed == changed && it->second.size == size) {
+        it->second.lastBuild = _build;
+        return it->second.json;
+    }
+    std::string text;
+    if (!ReadWholeFile(resolved, text))
+        return nullptr;
+    auto doc = std::make_shared<json>();
+    if (!ParseJson(text, file, *doc, error)) {
+        _documents.erase(resolved);
+        return nullptr;
+    }
+    if (!ec)
+        _documents[resolved] = {doc, changed, size, _build};
+    return doc;
+}
+
+std::shared_ptr<const json> SceneLoader::Parse(const std::string& file, std::string& error) {
+    if (_documents)
+        return _documents->Get(_assets, file, error);
+    error.clear();
     auto text = _assets.ReadText(file);
-    if (!text) {
-        errors.push_back(file + ": no such scene file");
+    if (!text)
+        return nullptr;
+    auto doc = std::make_shared<json>();
+    if (!ParseJson(*text, file, *doc, error))
+        return nullptr;
+    return doc;
+}
+
+bool SceneLoader::Load(Scene& scene, const std::string& file, std::vector<std::string>& errors) {
+    if (_documents)
+        _documents->BeginBuild();
+    std::string error;
+    std::shared_ptr<const json> doc = Parse(file, error);
+    if (!doc) {
+        errors.push_back(error.empty() ? file + ": no such scene file" : error);
         return false;
     }
-    return LoadText(scene, *text, file, errors);
+    return LoadDocument(scene, *doc, file, errors);
 }
 
 bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::string& file,
                            std::vector<std::string>& errors) {
-    size_t before = errors.size();
     json doc;
     std::string error;
     if (!ParseJson(text, file, doc, error)) {
         errors.push_back(error);
         return false;
     }
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    return LoadDocument(scene, doc, file, errors);
+}
+
+bool SceneLoader::LoadDocument(Scene& scene, const json& doc, const std::string& file,
+                               std::vector<std::string>& errors) {
+    size_t before = errors.size();
+    if (!doc.is_object() || !doc.contains("objects") || !doc.at("objects").is_array()) {
         errors.push_back(file + ": a scene file holds {\"objects\": [...]}");
         return false;
     }
@@ -150,7 +204,7 @@ bool SceneLoader::LoadText(Scene& scene, const std::string& text, const std::str
     _errors = &errors;
     _pending = &pending;
     Context ctx{file, nullptr};
-    for (const json& o : doc["objects"])
+    for (const json& o : doc.at("objects"))
         Build(&o, nullptr, ctx);
     for (PendingFields& p : pending)
         ApplyFields(p);
@@ -236,13 +290,12 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     }
     ++_depth;
     _templates.push_back(file);
-    auto text = _assets.ReadText(file);
-    auto doc = std::make_shared<json>();
     std::string error;
+    std::shared_ptr<const json> doc = Parse(file, error);
     SceneObject* root = nullptr;
-    if (!text) {
+    if (!doc && error.empty()) {
         _errors->push_back(where + ": template: no template file \"" + file + "\"");
-    } else if (!ParseJson(*text, file, *doc, error)) {
+    } else if (!doc) {
         _errors->push_back(error);
     } else {
         Context inner{file, nullptr};

@@ -28,8 +28,11 @@
 // { "target": PATH, "component": TYPE, "operation": NAME, "argument": VALUE }. null clears a
 // reference. A broken file fails with messages naming the file, the object path and the field.
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -39,10 +42,38 @@
 
 namespace Platform {
 
+// Parsed scene and template files shared between builds, so that a file in use is parsed once:
+// a scene built aside ahead of loading it and the load itself, and the templates every scene
+// holds. A file changed on disk since is read again; a file no build has asked for in the last
+// kKeepBuilds builds is let go.
+class SceneDocuments {
+public:
+    static constexpr uint64_t kKeepBuilds = 4;
+    // A build starts: lets go of the files it is unlikely to need.
+    void BeginBuild();
+    // The parsed file, or nullptr: with `error` saying where the JSON is broken, or empty when
+    // there is no such file.
+    std::shared_ptr<const nlohmann::json> Get(const AssetStore& assets, const std::string& file,
+                                              std::string& error);
+    size_t Size() const { return _documents.size(); }
+
+private:
+    struct Document {
+        std::shared_ptr<const nlohmann::json> json;
+        std::filesystem::file_time_type changed;
+        uintmax_t size = 0;
+        uint64_t lastBuild = 0;
+    };
+    std::map<std::string, Document> _documents;  // by resolved file
+    uint64_t _build = 0;
+};
+
 class SceneLoader {
 public:
-    SceneLoader(const ComponentRegistry& registry, AssetStore& assets)
-        : _registry(registry), _assets(assets) {}
+    // With `documents`, files are parsed through it; without, every build reads and parses them.
+    SceneLoader(const ComponentRegistry& registry, AssetStore& assets,
+                SceneDocuments* documents = nullptr)
+        : _registry(registry), _assets(assets), _documents(documents) {}
 
     // Builds the objects of a scene file (an asset path) into the scene. Returns false and adds
     // one message per problem to `errors` when the file is broken; the scene then holds what
@@ -55,6 +86,11 @@ public:
 private:
     struct Context;
     struct PendingFields;
+    bool LoadDocument(Scene& scene, const nlohmann::json& doc, const std::string& file,
+                      std::vector<std::string>& errors);
+    // A file's parsed JSON (through the shared documents if any), or nullptr with `error` set
+    // (empty: no such file).
+    std::shared_ptr<const nlohmann::json> Parse(const std::string& file, std::string& error);
     SceneObject* Build(const void* json, SceneObject* parent, Context& ctx);
     SceneObject* BuildTemplate(const void* json, SceneObject* parent, Context& ctx);
     // Applies one entry of an instance's "overrides" (named `field` in messages) to its template.
@@ -64,6 +100,7 @@ private:
 
     const ComponentRegistry& _registry;
     AssetStore& _assets;
+    SceneDocuments* _documents;
     Scene* _scene = nullptr;
     std::vector<std::string>* _errors = nullptr;
     std::vector<PendingFields>* _pending = nullptr;

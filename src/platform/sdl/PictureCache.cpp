@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "platform/sdl/PictureCache.h"
 
 #include <SDL.h>
@@ -400,16 +399,14 @@ void PictureCache::MakeDeferred() {
         _deferred.erase(std::remove_if(_deferred.begin(), _deferred.end(),
                                        [&](const Deferred& d) {
                                            const auto& rasters = _files[d.file].rasters;
-                                           return std::any_of(rasters.begin(), rasters.end(),
-                                                              [&](const Raster& r) {
-                                                                  return r.width == d.width;
-                                                              });
+                                           return std::any_of(
+                                               rasters.begin(), rasters.end(),
+                                               [&](const Raster& r) { return r.width == d.width; });
                                        }),
                         _deferred.end());
     }
     std::vector<Deferred> jobs;
     jobs.swap(_deferred);
-    for (auto& j : jobs) fprintf(stderr, "TIMING job %s %dx%d\n", j.file.c_str(), j.width, j.height);
     if (jobs.empty())
         return;
     // The biggest first, so that the workers finish about together.

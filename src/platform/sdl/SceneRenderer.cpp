@@ -88,7 +88,6 @@ void SceneRenderer::PreparePictures(World& world) {
     _pictures->SetDeferring(false);
     _noting = false;
     _world = nullptr;
-    fprintf(stderr, "TIMING prepare %s\n", world.ActiveScene().Path().c_str());
     _pictures->PrepareDeferred();
 }
 

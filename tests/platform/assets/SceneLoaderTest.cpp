@@ -232,6 +232,45 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
 
 namespace {
 
+// Builds through shared documents parse a file once while it is in use, read it again once it
+// has changed, never keep a broken one, and let go of files no build has used for a while.
+TEST_F(SceneFiles, SharedDocumentsParseAFileOnceUntilItChanges) {
+    AssetStore assets({dir.string()});
+    SceneDocuments documents;
+    Write("scene.json", R"({"objects": [{"template": "templates/pair.json", "name": "A"}]})");
+    auto build = [&](std::vector<std::string>& errors) {
+        SceneLoader loader(registry, assets, &documents);
+        bool ok = loader.Load(world.NewEmptyScene(), "scene.json", errors);
+        world.FlushBirths();
+        return ok;
+    };
+    std::vector<std::string> errors;
+    ASSERT_TRUE(build(errors)) << errors[0];
+    std::string error;
+    auto first = documents.Get(assets, "templates/pair.json", error);
+    ASSERT_TRUE(build(errors));
+    EXPECT_EQ(documents.Get(assets, "templates/pair.json", error), first) << "not parsed again";
+    EXPECT_TRUE(world.Find("A/Right"));
+
+    Write("scene.json", R"({"objects": [{"name": "Changed"}]})");
+    ASSERT_TRUE(build(errors));
+    EXPECT_TRUE(world.Find("Changed")) << "a changed file is read again";
+
+    Write("scene.json", R"({"objects": [)");
+    for (int i = 0; i < 2; ++i) {
+        errors.clear();
+        EXPECT_FALSE(build(errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("scene.json: bad JSON at line 1"), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(documents.Get(assets, "nothing.json", error), nullptr);
+    EXPECT_TRUE(error.empty()) << "no such file: no parse error";
+
+    for (uint64_t i = 0; i <= SceneDocuments::kKeepBuilds; ++i)
+        documents.BeginBuild();
+    EXPECT_EQ(documents.Size(), 0u) << "unused for long enough, every file is let go";
+}
+
 TEST(AssetStoreTest, PictureSizesFromEitherQuoteOrTheViewBox) {
     fs::path dir = fs::temp_directory_path() / ("asset-store-" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -270,21 +270,25 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
         SceneRenderer scene(renderer, "");
         auto build = [](World& world) {
             world.GetScreen() = {320, 180, 96};
-            Image& image = world.NewEmptyScene("Scenes/Next").CreateObject("Halves").AddComponent<Image>();
+            Image& image =
+                world.NewEmptyScene("Scenes/Next").CreateObject("Halves").AddComponent<Image>();
             image.picture = HalvesPicture();
             image.size = {600, 600};
         };
         auto centre = [&] {
-            return static_cast<const Uint32*>(surface->pixels)[90 * (surface->pitch / 4) + 160] &
+            // Left of the centre: the picture's red half.
+            SDL_RenderPresent(renderer);
+            return static_cast<const Uint32*>(surface->pixels)[90 * (surface->pitch / 4) + 150] &
                    0xffffffu;
         };
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 255));
+        SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
+        SDL_RenderClear(renderer);
         {
             World aside;
             build(aside);
             scene.PreparePictures(aside);
         }  // the aside world is gone before its pictures are taken
-        EXPECT_EQ(centre(), 0x0000ffu) << "preparing draws nothing";
+        EXPECT_EQ(centre(), 0x00ff00u) << "preparing draws nothing";
 
         Testing::TestWorld t;
         build(t.world);
@@ -296,7 +300,7 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
         t.Frames(1);
         EXPECT_EQ(scene.Pictures().RasterCount(), 1u) << "made once, ahead";
         EXPECT_EQ(scene.Pictures().PreparingCount(), 0u);
-        EXPECT_NE(centre(), 0x0000ffu) << "and drawn";
+        EXPECT_EQ(centre(), 0xff0000u) << "and drawn";
         t.world.SetDrawHook(nullptr);
     }
     SDL_DestroyRenderer(renderer);
