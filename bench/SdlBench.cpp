@@ -29,8 +29,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,18 +322,30 @@ void SceneChange(benchmark::State& state, bool warm) {
             state.SkipWithError("the run made too few frames or scene changes");
             break;
         }
-        double slowest = 0;
+        double slowest = 0, worstOfScene = 0;
         double median = Median(times);
-        // Each change on stderr: the scene arrived at and its slowest frame.
+        // Each change on stderr: the scene arrived at, its slowest frame, against the run's median
+        // and against the median of the scene's own steady frames (from half a second after its
+        // arrival to the next change).
         for (size_t i = 1; i < changes.size(); ++i) {  // the start scene's load is not a change
             double change = 0;
             for (uint64_t f = changes[i] > 2 ? changes[i] - 2 : 0; f <= changes[i] + 2; ++f)
                 if (f < times.size())
                     change = std::max(change, times[f]);
-            std::fprintf(stderr, "  %-32s frame %6llu  %6.1f ms  %4.1f x median\n",
+            size_t from = std::min<size_t>(changes[i] + 30, times.size());
+            size_t to = i + 1 < changes.size() ? std::min<size_t>(changes[i + 1], times.size())
+                                               : times.size();
+            std::vector<double> steady(
+                times.begin() + static_cast<std::ptrdiff_t>(from),
+                times.begin() + static_cast<std::ptrdiff_t>(std::max(from, to)));
+            double own = steady.empty() ? median : Median(steady);
+            std::fprintf(stderr,
+                         "  %-28s frame %6llu  %6.1f ms  %4.1f x median  %4.1f x its own "
+                         "steady %.1f ms\n",
                          paths[i].c_str(), static_cast<unsigned long long>(changes[i]), change,
-                         change / median);
+                         change / median, change / own, own);
             slowest = std::max(slowest, change);
+            worstOfScene = std::max(worstOfScene, change / own);
         }
         state.SetIterationTime(slowest / 1e3);
         state.counters["frames"] = static_cast<double>(times.size());
@@ -341,6 +353,7 @@ void SceneChange(benchmark::State& state, bool warm) {
         state.counters["median_ms"] = median;
         state.counters["slowest_change_ms"] = slowest;
         state.counters["change_ratio"] = slowest / median;
+        state.counters["change_ratio_own"] = worstOfScene;
     }
     fs::remove_all(dir);
 }

@@ -109,8 +109,12 @@ void PictureCache::KeepPrepared(size_t i) {
                             [&](const Raster& r) { return r.width == job.width; });
     if (made || entry.failed)
         SDL_FreeSurface(b.surfaces[i]);  // null-safe
-    else
-        Keep(job.file, entry, b.surfaces[i], job.width, job.height);
+    else if (SDL_Texture* texture = Keep(job.file, entry, b.surfaces[i], job.width, job.height)) {
+        // Drawn once as a dot, before the frame clears it away: a GPU driver finishes a texture's
+        // upload at its first use, which would otherwise fall in the first frame that shows it.
+        SDL_Rect dot{0, 0, 1, 1};
+        SDL_RenderCopy(_renderer, texture, nullptr, &dot);
+    }
     b.surfaces[i] = nullptr;
 }
 

@@ -60,9 +60,9 @@ public:
     // rasterised before the frame can show (a window's frames; screenshots, exact, leave it
     // off). Off by default.
     void SetStandIns(bool on) { _standIns = on; }
-    // Once a frame, before drawing: makes textures of background rasters that are ready (within
-    // a few milliseconds; the rest wait for the next frame, or for a draw that needs them), and
-    // starts the next background batch.
+    // Once a frame, before the frame clears the screen: makes textures of background rasters
+    // that are ready (within a few milliseconds; the rest wait for the next frame, or for a draw
+    // that needs them), and starts the next background batch.
     void TakePrepared();
     // Starts the queued background rasters, unless a batch is running.
     void StartBackground();
