@@ -10,6 +10,8 @@
 #include <cstring>
 #if CLINIC_THREADS
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -421,32 +423,9 @@ void PictureCache::MakeDeferred() {
     std::vector<const FileEntry*> sources(jobs.size());
     for (size_t i = 0; i < jobs.size(); ++i)
         sources[i] = &_files[jobs[i].file];
-    auto work = [&](size_t i) {
-        surfaces[i] = MakeSurface(*sources[i], jobs[i].width, jobs[i].height);
-    };
-#if CLINIC_THREADS
-    unsigned workers = std::min<unsigned>(WorkerCount(), static_cast<unsigned>(jobs.size()));
-    if (workers > 1) {
-        std::atomic<size_t> next{0};
-        std::vector<std::thread> threads;
-        threads.reserve(workers);
-        for (unsigned t = 0; t < workers; ++t)
-            threads.emplace_back([&] {
-                for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-                    work(i);
-            });
-        for (std::thread& t : threads)
-            t.join();
-    } else {
-        for (size_t i = 0; i < jobs.size(); ++i)
-            work(i);
-    }
-#else
-    for (size_t i = 0; i < jobs.size(); ++i)
-        work(i);
-#endif
-    // Textures belong to the renderer's thread: made here, in the order noted.
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    // Textures belong to the renderer's thread: made here, each as soon as its raster is ready,
+    // while the workers go on with the rest.
+    auto keep = [&](size_t i) {
         FileEntry& entry = _files[jobs[i].file];
         bool made = std::any_of(entry.rasters.begin(), entry.rasters.end(),
                                 [&](const Raster& r) { return r.width == jobs[i].width; });
@@ -454,6 +433,47 @@ void PictureCache::MakeDeferred() {
             SDL_FreeSurface(surfaces[i]);  // null-safe
         else
             Keep(jobs[i].file, entry, surfaces[i], jobs[i].width, jobs[i].height);
+    };
+    auto work = [&](size_t i) {
+        surfaces[i] = MakeSurface(*sources[i], jobs[i].width, jobs[i].height);
+    };
+#if CLINIC_THREADS
+    unsigned workers = std::min<unsigned>(WorkerCount(), static_cast<unsigned>(jobs.size()));
+    if (workers > 1) {
+        std::atomic<size_t> next{0};
+        std::mutex lock;
+        std::condition_variable readied;
+        std::vector<size_t> ready;
+        std::vector<std::thread> threads;
+        threads.reserve(workers);
+        for (unsigned t = 0; t < workers; ++t)
+            threads.emplace_back([&] {
+                for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+                    work(i);
+                    std::lock_guard<std::mutex> hold(lock);
+                    ready.push_back(i);
+                    readied.notify_one();
+                }
+            });
+        for (size_t kept = 0; kept < jobs.size();) {
+            std::vector<size_t> now;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                readied.wait(hold, [&] { return !ready.empty(); });
+                now.swap(ready);
+            }
+            for (size_t i : now)
+                keep(i);
+            kept += now.size();
+        }
+        for (std::thread& t : threads)
+            t.join();
+        return;
+    }
+#endif
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        work(i);
+        keep(i);
     }
 }
 
