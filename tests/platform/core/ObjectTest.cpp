@@ -26,7 +26,8 @@ public:
         Describe(v, "value", value);
     }
     void Note(const std::string& what) {
-        if (gEvents) gEvents->push_back(Object().Name() + ":" + what);
+        if (gEvents)
+            gEvents->push_back(Object().Name() + ":" + what);
     }
 
 protected:
@@ -58,17 +59,18 @@ TEST_F(ObjectTest, LifecycleOrderForANewTree) {
     EXPECT_TRUE(events.empty()) << "nothing is called while a tree is being built";
     t.world.FlushBirths();
     EXPECT_EQ(events, (std::vector<std::string>{"root:created", "root:enabled", "child:created",
-                                                 "child:enabled"}));
+                                                "child:enabled"}));
     events.clear();
     t.Frames(1);  // 1/60 s: no physics step yet
     EXPECT_EQ(events, (std::vector<std::string>{"root:first", "child:first", "root:frame",
-                                                 "child:frame", "root:late", "child:late"}));
+                                                "child:frame", "root:late", "child:late"}));
     events.clear();
     off.SetActive(true);
     EXPECT_EQ(events, (std::vector<std::string>{"off:created", "off:enabled"}));
     events.clear();
     root.SetActive(false);
-    EXPECT_EQ(events, (std::vector<std::string>{"root:disabled", "child:disabled", "off:disabled"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"root:disabled", "child:disabled", "off:disabled"}));
 }
 
 TEST_F(ObjectTest, PhysicsStepsFollowTheAccumulator) {
@@ -78,7 +80,8 @@ TEST_F(ObjectTest, PhysicsStepsFollowTheAccumulator) {
     for (int i = 0; i < 60; ++i) {
         events.clear();
         t.world.Step(1.0 / 60);
-        for (auto& e : events) physics += e == "a:physics";
+        for (auto& e : events)
+            physics += e == "a:physics";
     }
     EXPECT_EQ(physics, 50) << "one second holds fifty 0.02 s steps";
 }
@@ -134,7 +137,7 @@ TEST_F(ObjectTest, CloneCopiesFieldsAndRepointsInnerReferences) {
     EXPECT_EQ(cb->target.Get(), &outside) << "outside reference kept";
     EXPECT_EQ(copy.LocalPosition(), (Vec3{10, 20, 0}));
     EXPECT_EQ(events, (std::vector<std::string>{"template:created", "template:enabled",
-                                                 "inner:created", "inner:enabled"}));
+                                                "inner:created", "inner:enabled"}));
 }
 
 TEST_F(ObjectTest, FindByPathNameAndType) {
@@ -185,6 +188,29 @@ TEST_F(ObjectTest, SurvivorsOutliveSceneLoads) {
     LogCapture log;
     EXPECT_FALSE(t.world.LoadScene("Scenes/Missing"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scenes/Missing"));
+}
+
+// A scene's next scenes are prepared half a second after it loads, once; an unknown scene is not
+// prepared, and without a preparer nothing happens.
+TEST_F(ObjectTest, TheNextScenesArePreparedHalfASecondAfterALoad) {
+    auto empty = [](Scene&) { return true; };
+    t.world.Scenes().Add("Scenes/Menu", empty, {"Scenes/Select", "Scenes/Gone"});
+    t.world.Scenes().Add("Scenes/Select", empty);
+    std::vector<std::pair<uint64_t, std::string>> prepared;
+    t.world.SetScenePreparer(
+        [&](World& w, const SceneEntry& e) { prepared.emplace_back(w.Frame(), e.path); });
+    t.world.LoadScene("Scenes/Menu");
+    t.Frames(1);
+    const uint64_t loaded = t.world.Frame();
+    t.Frames(60);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].first, loaded + 30);
+    EXPECT_EQ(prepared[0].second, "Scenes/Select");
+    EXPECT_FALSE(t.world.PrepareScene("Scenes/Gone"));
+    EXPECT_TRUE(t.world.PrepareScene("Select"));
+    EXPECT_EQ(prepared.size(), 2u);
+    t.world.SetScenePreparer(nullptr);
+    EXPECT_TRUE(t.world.PrepareScene("Select"));
 }
 
 TEST(TransformTest, WorldPositionFollowsParentsScaleAndRotation) {

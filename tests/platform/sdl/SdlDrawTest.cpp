@@ -307,6 +307,43 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
     SDL_FreeSurface(surface);
 }
 
+// In a window, a picture that changes size is drawn at once from the raster it has, and the
+// exact size comes from the background a frame or so later.
+TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheExactOneIsMade) {
+    Testing::TestWorld t;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        t.world.GetScreen() = {320, 180, 96};
+        SceneRenderer scene(renderer, "");
+        scene.Pictures().SetStandIns(true);
+        t.world.SetDrawHook([&](World& w) {
+            scene.Draw(w);
+            scene.EndFrame();
+        });
+        SceneObject& o = t.Make("Halves");
+        Image& image = o.AddComponent<Image>();
+        image.picture = HalvesPicture();
+        image.size = {600, 600};
+        t.Frames(1);
+        EXPECT_EQ(scene.Pictures().RasterCount(), 1u) << "a first size cannot wait";
+        o.SetLocalScale({1.5f, 1.5f, 1});
+        t.Frames(1);
+        EXPECT_EQ(scene.Pictures().RasterCount(), 1u) << "drawn stretched meanwhile";
+        EXPECT_EQ(scene.Pictures().PreparingCount(), 1u);
+        scene.Pictures().WaitForPrepared();
+        EXPECT_EQ(scene.Pictures().RasterCount(), 2u);
+        EXPECT_EQ(scene.Pictures().PreparingCount(), 0u);
+        t.Frames(1);
+        EXPECT_EQ(scene.Pictures().RasterCount(), 2u) << "the exact size is drawn from then on";
+        t.world.SetDrawHook(nullptr);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 TEST(SdlTextCache, ALabelRendersOnceAndAChangingCounterDoesNotPileUp) {
     Testing::TestWorld t;
     SDL_Surface* surface =
