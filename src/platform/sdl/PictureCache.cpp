@@ -56,8 +56,10 @@ PictureCache::~PictureCache() {
 
 void PictureCache::Queue(const Deferred& job) {
     auto same = [&](const Deferred& d) { return d.width == job.width && d.file == job.file; };
-    if (std::any_of(_queued.begin(), _queued.end(), same))
+    if (auto it = std::find_if(_queued.begin(), _queued.end(), same); it != _queued.end()) {
+        it->ahead = it->ahead || job.ahead;
         return;
+    }
     if (_batch && std::any_of(_batch->jobs.begin() + static_cast<std::ptrdiff_t>(_batch->kept),
                               _batch->jobs.end(), same))
         return;
@@ -65,8 +67,10 @@ void PictureCache::Queue(const Deferred& job) {
 }
 
 void PictureCache::PrepareDeferred() {
-    for (const Deferred& job : _deferred)
+    for (Deferred& job : _deferred) {
+        job.ahead = true;
         Queue(job);
+    }
     _deferred.clear();
     StartBackground();
 }
@@ -112,6 +116,8 @@ void PictureCache::KeepPrepared(size_t i) {
     if (made || entry.failed)
         SDL_FreeSurface(b.surfaces[i]);  // null-safe
     else if (SDL_Texture* texture = Keep(job.file, entry, b.surfaces[i], job.width, job.height)) {
+        if (job.ahead)
+            entry.rasters.back().keepUntil = _frame + kPreparedFrames;
         // Drawn once as a dot, before the frame clears it away: a GPU driver finishes a texture's
         // upload at its first use, which would otherwise fall in the first frame that shows it.
         SDL_Rect dot{0, 0, 1, 1};
@@ -194,7 +200,7 @@ void PictureCache::EndFrame() {
     for (auto& [file, entry] : _files) {
         auto& rasters = entry.rasters;
         for (auto it = rasters.begin(); it != rasters.end();) {
-            if (_frame - it->lastFrame > kKeepFrames) {
+            if (_frame > it->keepUntil && _frame - it->lastFrame > kKeepFrames) {
                 SDL_DestroyTexture(it->texture);
                 it = rasters.erase(it);
             } else {

@@ -30,6 +30,9 @@ public:
     static constexpr size_t kSizesPerFile = 4;
     // Frames a raster may go undrawn before it is let go (the pictures of a scene left behind).
     static constexpr uint64_t kKeepFrames = 600;
+    // Frames a raster made ahead for a coming scene is kept undrawn (the scene may come long after
+    // it was prepared: a menu's next scene once the child has chosen).
+    static constexpr uint64_t kPreparedFrames = 3600;
 
     explicit PictureCache(SDL_Renderer* renderer);
     // Rasters are also kept in (and read from) this file cache between runs; none by default.
@@ -88,6 +91,7 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t lastUse = 0;    // for the choice among one file's sizes
         uint64_t lastFrame = 0;  // for letting go
+        uint64_t keepUntil = 0;  // a prepared raster is kept at least until this frame
     };
     struct FileEntry {
         bool svg = false;
@@ -100,6 +104,7 @@ private:
     struct Deferred {
         std::string file;
         int width = 0, height = 0;
+        bool ahead = false;  // for a scene still to come (kept kPreparedFrames)
     };
     bool Open(const Picture& picture, FileEntry& entry);
     SDL_Texture* Rasterise(const std::string& file, FileEntry& entry, int width, int height);
