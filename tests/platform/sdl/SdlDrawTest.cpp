@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "SdlTestSupport.h"
 #include "TestWorld.h"
 #include "platform/assets/AssetStore.h"
@@ -217,161 +219,148 @@ TEST_F(SdlDraw, TextLabelsAlignInTheirRectangle) {
     }
 }
 
-// The window draws every frame; the picture cache keeps the raster while the size stays.
-TEST(SdlPictureCache, RasterisesOncePerSizeAcrossFrames) {
-    Testing::TestWorld t;
+// A 320 x 180 software screen that draws a world's frames through a scene renderer of its own,
+// as a window does. Declared after the world it draws.
+struct SoftwareScreen {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
-    {
-        t.world.GetScreen() = {320, 180, 96};
-        SceneRenderer scene(renderer, "");
-        t.world.SetDrawHook([&](World& w) {
+    std::unique_ptr<SceneRenderer> drawing;
+    SceneRenderer& scene;
+    World* drawn = nullptr;
+
+    explicit SoftwareScreen(std::string font = "")
+        : drawing(std::make_unique<SceneRenderer>(renderer, std::move(font))), scene(*drawing) {}
+    ~SoftwareScreen() {
+        if (drawn)
+            drawn->SetDrawHook(nullptr);
+        drawing.reset();  // its textures belong to the renderer
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    SoftwareScreen(const SoftwareScreen&) = delete;
+    SoftwareScreen& operator=(const SoftwareScreen&) = delete;
+    // Draws each frame of `world` from now on, on a 320 x 180 screen.
+    void Draw(World& world) {
+        world.GetScreen() = {320, 180, 96};
+        drawn = &world;
+        world.SetDrawHook([this](World& w) {
             scene.Draw(w);
             scene.EndFrame();
         });
-        SceneObject& o = t.Make("Halves");
-        Image& image = o.AddComponent<Image>();
-        image.picture = HalvesPicture();
-        image.size = {600, 600};  // 77 pixels: the 80 pixel raster
-        t.Frames(60);
-        EXPECT_EQ(scene.Pictures().RasterCount(), 1u);
-
-        // A slow growth from 77 to 103 pixels passes through four 8 pixel steps.
-        for (int i = 1; i <= 60; ++i) {
-            o.SetLocalScale({1 + 0.34f * static_cast<float>(i) / 60,
-                             1 + 0.34f * static_cast<float>(i) / 60, 1});
-            t.Frames(1);
-        }
-        EXPECT_EQ(scene.Pictures().RasterCount(), 4u);
-
-        // Out of sight long enough, it is let go; back in sight, it is rasterised again.
-        o.SetActive(false);
-        t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 60);
-        EXPECT_EQ(scene.Pictures().Size(), 0u);
-        o.SetActive(true);
-        t.Frames(1);
-        EXPECT_EQ(scene.Pictures().RasterCount(), 5u);
-        t.world.SetDrawHook(nullptr);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    // The pixel at (x, y) from the top-left, once what was drawn has reached the surface.
+    Uint32 Pixel(int x, int y) {
+        SDL_RenderPresent(renderer);
+        return static_cast<const Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x] &
+               0xffffffu;
+    }
+    PictureCache& Pictures() { return scene.Pictures(); }
+};
+
+// The window draws every frame; the picture cache keeps the raster while the size stays.
+TEST(SdlPictureCache, RasterisesOncePerSizeAcrossFrames) {
+    Testing::TestWorld t;
+    SoftwareScreen screen;
+    ASSERT_NE(screen.renderer, nullptr);
+    screen.Draw(t.world);
+    SceneObject& o = t.Make("Halves");
+    Image& image = o.AddComponent<Image>();
+    image.picture = HalvesPicture();
+    image.size = {600, 600};  // 77 pixels: the 80 pixel raster
+    t.Frames(60);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u);
+
+    // A slow growth from 77 to 103 pixels passes through four 8 pixel steps.
+    for (int i = 1; i <= 60; ++i) {
+        o.SetLocalScale(
+            {1 + 0.34f * static_cast<float>(i) / 60, 1 + 0.34f * static_cast<float>(i) / 60, 1});
+        t.Frames(1);
+    }
+    EXPECT_EQ(screen.Pictures().RasterCount(), 4u);
+
+    // Out of sight long enough, it is let go; back in sight, it is rasterised again.
+    o.SetActive(false);
+    t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 60);
+    EXPECT_EQ(screen.Pictures().Size(), 0u);
+    o.SetActive(true);
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 5u);
 }
 
 // A scene about to be shown is built aside and its pictures made ahead: drawing nothing, and so
 // that its first frame finds them instead of rasterising them again.
 TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItShows) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
+    Testing::TestWorld t;
+    SoftwareScreen screen;
+    ASSERT_NE(screen.renderer, nullptr);
+    auto build = [](World& world) {
+        world.GetScreen() = {320, 180, 96};
+        Image& image =
+            world.NewEmptyScene("Scenes/Next").CreateObject("Halves").AddComponent<Image>();
+        image.picture = HalvesPicture();
+        image.size = {600, 600};
+    };
+    SDL_SetRenderDrawColor(screen.renderer, 0, 255, 0, 255);
+    SDL_RenderClear(screen.renderer);
     {
-        SceneRenderer scene(renderer, "");
-        auto build = [](World& world) {
-            world.GetScreen() = {320, 180, 96};
-            Image& image =
-                world.NewEmptyScene("Scenes/Next").CreateObject("Halves").AddComponent<Image>();
-            image.picture = HalvesPicture();
-            image.size = {600, 600};
-        };
-        auto centre = [&] {
-            // Left of the centre: the picture's red half.
-            SDL_RenderPresent(renderer);
-            return static_cast<const Uint32*>(surface->pixels)[90 * (surface->pitch / 4) + 150] &
-                   0xffffffu;
-        };
-        SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
-        SDL_RenderClear(renderer);
-        {
-            World aside;
-            build(aside);
-            scene.PreparePictures(aside);
-        }  // the aside world is gone before its pictures are taken
-        EXPECT_EQ(centre(), 0x00ff00u) << "preparing draws nothing";
+        World aside;
+        build(aside);
+        screen.scene.PreparePictures(aside);
+    }  // the aside world is gone before its pictures are taken
+    // Left of the centre: where the picture's red half will be.
+    EXPECT_EQ(screen.Pixel(150, 90), 0x00ff00u) << "preparing draws nothing";
 
-        Testing::TestWorld t;
-        build(t.world);
-        t.world.SetDrawHook([&](World& w) {
-            scene.Draw(w);
-            scene.EndFrame();
-        });
-        t.world.FlushBirths();
-        t.Frames(1);
-        EXPECT_EQ(scene.Pictures().RasterCount(), 1u) << "made once, ahead";
-        EXPECT_EQ(scene.Pictures().PreparingCount(), 0u);
-        EXPECT_EQ(centre(), 0xff0000u) << "and drawn";
-        t.world.SetDrawHook(nullptr);
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    build(t.world);
+    screen.Draw(t.world);
+    t.world.FlushBirths();
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "made once, ahead";
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 0u);
+    EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u) << "and drawn";
 }
 
 // In a window, a picture that changes size is drawn at once from the raster it has, and the
 // exact size comes from the background a frame or so later.
 TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheExactOneIsMade) {
     Testing::TestWorld t;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
-    {
-        t.world.GetScreen() = {320, 180, 96};
-        SceneRenderer scene(renderer, "");
-        scene.Pictures().SetStandIns(true);
-        t.world.SetDrawHook([&](World& w) {
-            scene.Draw(w);
-            scene.EndFrame();
-        });
-        SceneObject& o = t.Make("Halves");
-        Image& image = o.AddComponent<Image>();
-        image.picture = HalvesPicture();
-        image.size = {600, 600};
-        t.Frames(1);
-        EXPECT_EQ(scene.Pictures().RasterCount(), 1u) << "a first size cannot wait";
-        o.SetLocalScale({1.5f, 1.5f, 1});
-        t.Frames(1);
-        EXPECT_EQ(scene.Pictures().RasterCount(), 1u) << "drawn stretched meanwhile";
-        EXPECT_EQ(scene.Pictures().PreparingCount(), 1u);
-        scene.Pictures().WaitForPrepared();
-        EXPECT_EQ(scene.Pictures().RasterCount(), 2u);
-        EXPECT_EQ(scene.Pictures().PreparingCount(), 0u);
-        t.Frames(1);
-        EXPECT_EQ(scene.Pictures().RasterCount(), 2u) << "the exact size is drawn from then on";
-        t.world.SetDrawHook(nullptr);
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    SoftwareScreen screen;
+    ASSERT_NE(screen.renderer, nullptr);
+    screen.Pictures().SetStandIns(true);
+    screen.Draw(t.world);
+    SceneObject& o = t.Make("Halves");
+    Image& image = o.AddComponent<Image>();
+    image.picture = HalvesPicture();
+    image.size = {600, 600};
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "a first size cannot wait";
+    o.SetLocalScale({1.5f, 1.5f, 1});
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "drawn stretched meanwhile";
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 1u);
+    screen.Pictures().WaitForPrepared();
+    EXPECT_EQ(screen.Pictures().RasterCount(), 2u);
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 0u);
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 2u) << "the exact size is drawn from then on";
 }
 
 TEST(SdlTextCache, ALabelRendersOnceAndAChangingCounterDoesNotPileUp) {
     Testing::TestWorld t;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
-    {
-        t.world.GetScreen() = {320, 180, 96};
-        AssetStore store(AssetStore::DefaultRoots());
-        SceneRenderer scene(renderer, store.Resolve(DesktopBackend::kDefaultFont));
-        t.world.SetDrawHook([&](World& w) {
-            scene.Draw(w);
-            scene.EndFrame();
-        });
-        TextLabel& label = t.Make("Score").AddComponent<TextLabel>();
-        label.text = "0";
-        t.Frames(60);
-        EXPECT_EQ(scene.Texts().RenderCount(), 1u);
-        for (int i = 1; i <= 600; ++i) {
-            label.text = std::to_string(i);
-            t.Frames(1);
-        }
-        EXPECT_EQ(scene.Texts().RenderCount(), 601u);
-        EXPECT_LE(scene.Texts().Size(), TextCache::kKeepFrames + 31);
-        t.world.SetDrawHook(nullptr);
+    AssetStore store(AssetStore::DefaultRoots());
+    SoftwareScreen screen(store.Resolve(DesktopBackend::kDefaultFont));
+    ASSERT_NE(screen.renderer, nullptr);
+    screen.Draw(t.world);
+    TextLabel& label = t.Make("Score").AddComponent<TextLabel>();
+    label.text = "0";
+    t.Frames(60);
+    EXPECT_EQ(screen.scene.Texts().RenderCount(), 1u);
+    for (int i = 1; i <= 600; ++i) {
+        label.text = std::to_string(i);
+        t.Frames(1);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    EXPECT_EQ(screen.scene.Texts().RenderCount(), 601u);
+    EXPECT_LE(screen.scene.Texts().Size(), TextCache::kKeepFrames + 31);
 }
 
 TEST(SdlPictureCache, QuantisesSizesAndReportsAMissingFileOnce) {
