@@ -307,6 +307,7 @@ int Application::Play(int index) {
     window.width = _options.width.value_or(window.width);
     window.height = _options.height.value_or(window.height);
     window.assetRoots = _assets->Roots();
+    window.startScene = _world->Scenes().Entry(index);
 #if !defined(__EMSCRIPTEN__)
     // A window's pictures are kept between runs in the user's cache folder (a headless run, as
     // the tests make them, leaves the user's folders alone; the browser's folders last only as

@@ -105,6 +105,15 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     Screen& screen = _world->GetScreen();
     screen.width = std::max(1, options.width);
     screen.height = std::max(1, options.height);
+    if (!options.headless) {
+        // The drawing comes before its renderer: the start scene's pictures are made while the
+        // window opens.
+        _scene = std::make_unique<SceneRenderer>(nullptr, _font);
+        _scene->Pictures().UseFileCache(_rasterFiles, RasterStart());
+        _scene->Pictures().SetStandIns(true);
+        if (options.startScene)
+            PrepareScene(*options.startScene);
+    }
 
     if (!options.headless) {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -123,9 +132,7 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
             Close();
             return false;
         }
-        _scene = std::make_unique<SceneRenderer>(_renderer, _font);
-        _scene->Pictures().UseFileCache(_rasterFiles, RasterStart());
-        _scene->Pictures().SetStandIns(true);
+        _scene->SetRenderer(_renderer);
         _events->SetPointerFilter([this](InputEventKind kind, Vec2 p) {
             Vec2 size = ScreenSize();
             return _gate.Pointer(kind, {p.x, size.y - p.y}, size);
@@ -245,6 +252,8 @@ void DesktopBackend::Update(double dt) {
 void DesktopBackend::PrepareScene(const SceneEntry& entry) {
     if (!_scene || !entry.build)
         return;
+    // (Before the renderer exists only the rasters are made; their textures come with the
+    // first frame.)
     // Built aside in a world of its own that never runs: its objects get no callbacks and change
     // nothing, and whatever the build reports is reported when the scene loads for real.
     World aside;

@@ -65,6 +65,10 @@ struct DesktopOptions {
     // (`rasterStart`, with the window's size) drew first are read while the window opens.
     std::string rasterCache;
     std::string rasterStart;
+    // The scene the window starts with (not owned; may be null): built aside once the video is
+    // up, so that its pictures are made on worker threads while the window and its renderer
+    // are created.
+    const SceneEntry* startScene = nullptr;
 };
 
 class DesktopBackend {

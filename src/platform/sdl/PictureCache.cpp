@@ -149,14 +149,24 @@ void PictureCache::TakePrepared() {
     StartBackground();
 }
 
-void PictureCache::FinishBatch() {
+void PictureCache::FinishBatch(bool keep) {
     if (!_batch)
         return;
     Batch& b = *_batch;
 #if CLINIC_THREADS
     for (std::thread& t : b.workers)
         t.join();
+    if (!keep) {
+        for (SDL_Surface* surface : b.surfaces)
+            SDL_FreeSurface(surface);  // null-safe
+        _batch.reset();
+        return;
+    }
 #else
+    if (!keep) {
+        _batch.reset();
+        return;
+    }
     for (size_t i = b.kept; i < b.jobs.size(); ++i)
         b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
 #endif
@@ -178,7 +188,7 @@ void PictureCache::UseFileCache(std::shared_ptr<RasterFileCache> cache, std::str
 }
 
 void PictureCache::Clear() {
-    FinishBatch();
+    FinishBatch(false);
     _queued.clear();
     for (auto& [file, entry] : _files)
         for (Raster& r : entry.rasters)
@@ -224,6 +234,8 @@ int PictureCache::Quantise(float pixels) {
 
 SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height) {
     const std::string& file = picture.file;
+    if (!_renderer && !EndsWithSvg(file))
+        return nullptr;  // a PNG is a texture at once
     FileEntry& entry = _files[file];
     if (entry.failed)
         return nullptr;

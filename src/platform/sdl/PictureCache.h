@@ -34,7 +34,10 @@ public:
     // it was prepared: a menu's next scene once the child has chosen).
     static constexpr uint64_t kPreparedFrames = 3600;
 
+    // Without a renderer (given later, SetRenderer) SVG rasters can be prepared, nothing made
+    // into textures.
     explicit PictureCache(SDL_Renderer* renderer);
+    void SetRenderer(SDL_Renderer* renderer) { _renderer = renderer; }
     // Rasters are also kept in (and read from) this file cache between runs; none by default.
     // `start` names this start (scene and screen size): the rasters its first frames make are
     // listed in the cache for the next start of the same name to preload.
@@ -118,8 +121,9 @@ private:
 
     // Adds a raster to the background queue unless it is there or being made.
     void Queue(const Deferred& job);
-    // Finishes the running batch (waits for its workers) and keeps all it made.
-    void FinishBatch();
+    // Finishes the running batch (waits for its workers) and keeps all it made (or, with
+    // `keep` false, lets it go).
+    void FinishBatch(bool keep = true);
     // Keeps the batch's job i (its surface made); false if the file has that size already.
     void KeepPrepared(size_t i);
 

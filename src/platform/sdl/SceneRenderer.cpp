@@ -75,6 +75,12 @@ SceneRenderer::~SceneRenderer() {
         SDL_DestroyTexture(_star);
 }
 
+void SceneRenderer::SetRenderer(SDL_Renderer* renderer) {
+    _renderer = renderer;
+    _pictures->SetRenderer(renderer);
+    _texts->SetRenderer(renderer);
+}
+
 void SceneRenderer::PreparePictures(World& world) {
     _world = &world;
     const Screen& screen = world.GetScreen();

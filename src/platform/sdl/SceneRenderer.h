@@ -28,8 +28,11 @@ public:
     // The warm background behind every scene.
     static constexpr Color kBackground{1.0f, 0.957f, 0.878f, 1};
 
-    // `defaultFont` is used by labels without a font of their own.
+    // `defaultFont` is used by labels without a font of their own. The renderer may come later
+    // (SetRenderer): until then pictures can be prepared, nothing drawn.
     SceneRenderer(SDL_Renderer* renderer, std::string defaultFont);
+    // The renderer drawn with, given once, before anything is drawn.
+    void SetRenderer(SDL_Renderer* renderer);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;

@@ -23,6 +23,8 @@ public:
     static constexpr uint64_t kKeepFrames = 120;
 
     explicit TextCache(SDL_Renderer* renderer);
+    // The renderer, given once before the first text is asked for (made without one).
+    void SetRenderer(SDL_Renderer* renderer) { _renderer = renderer; }
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;

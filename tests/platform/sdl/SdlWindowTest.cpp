@@ -6,11 +6,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 #include "SdlTestSupport.h"
 #include "TestWorld.h"
 #include "platform/core/Ui.h"
 #include "platform/sdl/DesktopBackend.h"
+#include "platform/sdl/PictureCache.h"
+#include "platform/sdl/SceneRenderer.h"
 
 using namespace Platform;
 
@@ -63,10 +66,24 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
     options.height = 360;
     options.vsync = false;
     options.sound = false;
+    // The start scene is built aside while the window opens, and its picture made meanwhile.
+    auto dot = std::make_shared<Picture>();
+    dot->width = dot->height = 100;
+    dot->file =
+        SdlTesting::WriteFile("window-dot.svg",
+                              "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                              "<circle cx='50' cy='50' r='50' fill='#00ff00'/></svg>");
+    SceneEntry start{"Scenes/Start", [&](Scene& scene) {
+                         scene.CreateObject("Dot").AddComponent<Image>().picture = dot;
+                         return true;
+                     }};
+    options.startScene = &start;
     ASSERT_TRUE(backend.Init(options));
     SDL_Window* window = backend.Window();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(t.world.GetScreen().width, 640);
+    EXPECT_EQ(backend.WindowRenderer()->Pictures().PreparingCount(), 1u);
+    EXPECT_EQ(backend.WindowRenderer()->Pictures().RasterCount(), 0u);
 
     SceneObject& left = t.Make("Left");
     left.SetLocalPosition({-800, 0, 0});
@@ -86,6 +103,8 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
         SDL_Delay(10);
     }
     t.world.Step(1.0 / 60);
+    EXPECT_EQ(backend.WindowRenderer()->Pictures().PreparingCount(), 0u);
+    EXPECT_EQ(backend.WindowRenderer()->Pictures().RasterCount(), 1u) << "the start's picture";
     std::string file = (SdlTesting::ScratchFolder() / "window.png").string();
     ASSERT_TRUE(backend.CaptureWindow(file));
     backend.Present();
