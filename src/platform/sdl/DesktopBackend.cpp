@@ -261,6 +261,14 @@ void DesktopBackend::PrepareScene(const SceneEntry& entry) {
     {
         LogHold hold;
         entry.build(aside.NewEmptyScene(entry.path));
+        std::vector<Component*> components;
+        aside.ForEachObject([&](SceneObject& o) {
+            for (const auto& c : o.Components())
+                components.push_back(c.get());
+            return true;
+        });
+        for (Component* c : components)
+            c->BuiltAside();
     }
     _scene->PreparePictures(aside);
 }

@@ -97,6 +97,10 @@ void MainStageManager::PlacePatient() {
     _characterAnimator = ControllerOfFirstChild(&patient);
 }
 
+void MainStageManager::BuiltAside() {
+    PlacePatient();
+}
+
 void MainStageManager::BeforeFirstFrame() {
     Platform::Button* button =
         audioButton ? audioButton->GetComponent<Platform::Button>() : nullptr;
