@@ -111,6 +111,7 @@ bool World::DoLoadScene(int index) {
         MarkDestroying(*r);
     FlushDestroys(true);
     _active.reset(new Scene(*this, entry->path, index));
+    ++_sceneLoads;
     _sceneStarted = false;
     TraceWrite(TraceEvent("scene").Str("path", entry->path));
     bool built = entry->build(*_active);

@@ -128,6 +128,8 @@ public:
     double Time() const { return _time; }
     double DeltaTime() const { return _dt; }
     uint64_t Frame() const { return _frame; }
+    // Scenes loaded so far (a new scene makes it grow by one).
+    uint64_t SceneLoads() const { return _sceneLoads; }
     // Called at the drawing step.
     void SetDrawHook(std::function<void(World&)> hook) { _drawHook = std::move(hook); }
     // Called when the frame has ended (the script player and the trace use it).
@@ -200,6 +202,7 @@ private:
     std::unique_ptr<Scene> _active;
     std::unique_ptr<Scene> _survivors;
     int _pendingScene = -1;
+    uint64_t _sceneLoads = 0;
     int _prepareNextOf = -1;  // the loaded scene whose next scenes are still to be prepared
     double _prepareNextAt = 0;
     bool _sceneStarted = false;

@@ -26,6 +26,7 @@
 //
 // Init installs the world's draw hook, its link opener and its sound output; Close removes them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,7 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
+    uint64_t _drawnLoads = 0;  // the world's scene loads at the last frame drawn
     std::shared_ptr<RasterFileCache> _rasterFiles;
     std::string RasterStart() const;  // the start's name in the raster cache
     std::unique_ptr<EventTranslator> _events;

@@ -117,7 +117,7 @@ void PictureCache::KeepPrepared(size_t i) {
         SDL_FreeSurface(b.surfaces[i]);  // null-safe
     else if (SDL_Texture* texture = Keep(job.file, entry, b.surfaces[i], job.width, job.height)) {
         if (job.ahead)
-            entry.rasters.back().keepUntil = _frame + kPreparedFrames;
+            entry.rasters.back().held = true;
         // Drawn once as a dot, before the frame clears it away: a GPU driver finishes a texture's
         // upload at its first use, which would otherwise fall in the first frame that shows it.
         SDL_Rect dot{0, 0, 1, 1};
@@ -210,7 +210,7 @@ void PictureCache::EndFrame() {
     for (auto& [file, entry] : _files) {
         auto& rasters = entry.rasters;
         for (auto it = rasters.begin(); it != rasters.end();) {
-            if (_frame > it->keepUntil && _frame - it->lastFrame > kKeepFrames) {
+            if (!it->held && _frame - it->lastFrame > kKeepFrames) {
                 SDL_DestroyTexture(it->texture);
                 it = rasters.erase(it);
             } else {
@@ -218,6 +218,12 @@ void PictureCache::EndFrame() {
             }
         }
     }
+}
+
+void PictureCache::ReleaseHeld() {
+    for (auto& [file, entry] : _files)
+        for (Raster& r : entry.rasters)
+            r.held = false;
 }
 
 size_t PictureCache::Size() const {

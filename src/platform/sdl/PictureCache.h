@@ -30,9 +30,6 @@ public:
     static constexpr size_t kSizesPerFile = 4;
     // Frames a raster may go undrawn before it is let go (the pictures of a scene left behind).
     static constexpr uint64_t kKeepFrames = 600;
-    // Frames a raster made ahead for a coming scene is kept undrawn (the scene may come long after
-    // it was prepared: a menu's next scene once the child has chosen).
-    static constexpr uint64_t kPreparedFrames = 3600;
 
     // Without a renderer (given later, SetRenderer) SVG rasters can be prepared, nothing made
     // into textures.
@@ -74,6 +71,10 @@ public:
     void StartBackground();
     // Makes every background raster now.
     void WaitForPrepared();
+    // Rasters made ahead for a coming scene are kept, drawn or not, until this is called (a
+    // scene has come: the window calls it after each new scene's first frame); then they are
+    // let go as any other once undrawn for kKeepFrames.
+    void ReleaseHeld();
     // Background rasters not yet made into textures.
     size_t PreparingCount() const;
     // Worker threads MakeDeferred uses (0: it rasterises on the calling thread).
@@ -94,7 +95,7 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t lastUse = 0;    // for the choice among one file's sizes
         uint64_t lastFrame = 0;  // for letting go
-        uint64_t keepUntil = 0;  // a prepared raster is kept at least until this frame
+        bool held = false;       // made ahead for a coming scene: kept until ReleaseHeld
     };
     struct FileEntry {
         bool svg = false;
@@ -107,7 +108,7 @@ private:
     struct Deferred {
         std::string file;
         int width = 0, height = 0;
-        bool ahead = false;  // for a scene still to come (kept kPreparedFrames)
+        bool ahead = false;  // for a scene still to come (held)
     };
     bool Open(const Picture& picture, FileEntry& entry);
     SDL_Texture* Rasterise(const std::string& file, FileEntry& entry, int width, int height);

@@ -318,6 +318,19 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
     EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "made once, ahead";
     EXPECT_EQ(screen.Pictures().PreparingCount(), 0u);
     EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u) << "and drawn";
+
+    // A scene prepared long before it comes keeps its pictures until a scene has come.
+    {
+        World aside;
+        build(aside);
+        aside.ActiveScene().Roots()[0]->SetLocalScale({2, 2, 1});
+        screen.scene.PreparePictures(aside);
+    }
+    t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 120);
+    EXPECT_EQ(screen.Pictures().Size(), 2u) << "held, undrawn";
+    screen.Pictures().ReleaseHeld();
+    t.Frames(60);
+    EXPECT_EQ(screen.Pictures().Size(), 1u) << "let go once released";
 }
 
 // In a window, a picture that changes size is drawn at once from the raster it has, and the
