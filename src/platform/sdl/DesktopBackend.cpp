@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <random>
+#if CLINIC_THREADS
+#include <thread>
+#endif
 
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Audio.h"
@@ -42,10 +45,7 @@ DesktopBackend::~DesktopBackend() {
 std::string DesktopBackend::FindDefaultFont() const {
     AssetStore store(_options.assetRoots.empty() ? AssetStore::DefaultRoots()
                                                  : _options.assetRoots);
-    std::string file = store.Resolve(kDefaultFont);
-    if (file.empty())
-        Log::Warning(std::string("the font ") + kDefaultFont + " is missing: texts will not show");
-    return file;
+    return store.Resolve(kDefaultFont);
 }
 
 bool DesktopBackend::OpenVideo() {
@@ -88,6 +88,19 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     _options = options;
     _quit = false;
     _noDisplay.clear();
+    _font = FindDefaultFont();
+    _events = std::make_unique<EventTranslator>(_world->GetInput());
+    Screen& screen = _world->GetScreen();
+    screen.width = std::max(1, options.width);
+    screen.height = std::max(1, options.height);
+    // Said once the video is known to be there (without it nothing else is said).
+    auto noFont = [this] {
+        if (_font.empty())
+            Log::Warning(std::string("the font ") + kDefaultFont +
+                         " is missing: texts will not show");
+    };
+    if (options.headless)
+        noFont();
     if (!options.headless) {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -97,36 +110,35 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
             _rasterFiles = std::make_shared<RasterFileCache>(options.rasterCache);
             _rasterFiles->Preload(_rasterFiles->StartList(RasterStart()));
         }
-        if (!OpenVideo())
-            return false;
-    }
-    _font = FindDefaultFont();
-    _events = std::make_unique<EventTranslator>(_world->GetInput());
-    Screen& screen = _world->GetScreen();
-    screen.width = std::max(1, options.width);
-    screen.height = std::max(1, options.height);
-    if (!options.headless) {
-        // The drawing comes before its renderer: the start scene's pictures are made while the
-        // window opens.
+        // The drawing comes before its renderer: the start scene is built aside and its pictures
+        // made while the video starts and the window opens.
         _scene = std::make_unique<SceneRenderer>(nullptr, _font);
         _scene->Pictures().UseFileCache(_rasterFiles, RasterStart());
         _scene->Pictures().SetStandIns(true);
+        bool video = false;
+#if CLINIC_THREADS
+        // On a thread of its own: until it is joined this thread touches neither the world, its
+        // scenes and objects, nor the drawing (the video, the window and the renderer only).
+        std::thread starter;
+        if (options.startScene)
+            starter = std::thread([this, entry = *options.startScene] { PrepareScene(entry); });
+        video = OpenVideo();
+        if (video)
+            OpenWindow();
+        if (starter.joinable())
+            starter.join();
+#else
         if (options.startScene)
             PrepareScene(*options.startScene);
-    }
-
-    if (!options.headless) {
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.fullscreen)
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, screen.width, screen.height, flags);
-        if (_window) {
-            Uint32 renderFlags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-            _renderer = SDL_CreateRenderer(_window, -1, renderFlags);
-            if (!_renderer)
-                _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        video = OpenVideo();
+        if (video)
+            OpenWindow();
+#endif
+        if (!video) {
+            _scene.reset();
+            return false;
         }
+        noFont();
         if (!_window || !_renderer) {
             Log::Error(std::string("cannot open a window: ") + SDL_GetError());
             Close();
@@ -149,6 +161,21 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     _world->SetUrlOpener([this](const std::string& address) { RequestLink(address); });
     _open = true;
     return true;
+}
+
+void DesktopBackend::OpenWindow() {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (_options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Screen& screen = _world->GetScreen();
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, screen.width, screen.height, flags);
+    if (_window) {
+        Uint32 renderFlags = _options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        _renderer = SDL_CreateRenderer(_window, -1, renderFlags);
+        if (!_renderer)
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
 }
 
 std::string DesktopBackend::RasterStart() const {

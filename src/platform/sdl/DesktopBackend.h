@@ -156,6 +156,7 @@ private:
     uint64_t _drawnLoads = 0;  // the world's scene loads at the last frame drawn
     std::shared_ptr<RasterFileCache> _rasterFiles;
     std::string RasterStart() const;  // the start's name in the raster cache
+    void OpenWindow();                // the window and its renderer (null where they fail)
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
     std::string _font;

@@ -284,6 +284,28 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
     return Rasterise(file, entry, w, h);
 }
 
+void PictureCache::Prefetch(const Picture& picture, float width, float height) {
+    const std::string& file = picture.file;
+    if (!_standIns || (!_renderer && !EndsWithSvg(file)))
+        return;
+    FileEntry& entry = _files[file];
+    if (entry.failed || (entry.rasters.empty() && entry.bytes.empty() && !Open(picture, entry)))
+        return;
+    if (!entry.svg) {
+        entry.rasters.front().lastFrame = _frame;
+        return;
+    }
+    int w = Quantise(std::max(width, height * entry.aspect));
+    for (Raster& r : entry.rasters) {
+        if (r.width == w) {
+            r.lastFrame = _frame;
+            return;
+        }
+    }
+    int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / entry.aspect)));
+    Queue({file, w, h});
+}
+
 bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
     const std::string& file = picture.file;
     entry.svg = EndsWithSvg(file);

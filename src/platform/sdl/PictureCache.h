@@ -48,6 +48,9 @@ public:
     // The texture to draw the picture at about width x height pixels, or nullptr when its file
     // cannot be read (logged once per file).
     SDL_Texture* Get(const Picture& picture, float width, float height);
+    // A picture not drawn this frame (off the screen) that may come: in a window (stand-ins on)
+    // its raster at that size is made in the background, and a raster it has is kept as if drawn.
+    void Prefetch(const Picture& picture, float width, float height);
     // Deferring on or off (off: Get rasterises at once, as outside a frame).
     void SetDeferring(bool on) { _deferring = on; }
     // Rasters noted while deferring and not made yet.

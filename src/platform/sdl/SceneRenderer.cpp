@@ -108,18 +108,26 @@ void SceneRenderer::Draw(World& world) {
     SDL_SetRenderDrawColor(_renderer, Channel(kBackground.r), Channel(kBackground.g),
                            Channel(kBackground.b), 255);
     // Pictures not rasterised yet are made together after the walk (on worker threads), and the
-    // frame is drawn again with them.
+    // frame is drawn again with them. A new scene's first frame is likely to miss some (those
+    // still being prepared): its first walk only notes them, so the frame is drawn once.
+    const bool newScene = world.SceneLoads() != _drawnLoads;
+    _drawnLoads = world.SceneLoads();
     _pictures->SetDeferring(true);
     for (int pass = 0; pass < 2; ++pass) {
-        SDL_RenderClear(_renderer);
+        _noting = newScene && pass == 0;
+        if (!_noting)
+            SDL_RenderClear(_renderer);
         for (const auto& root : world.ActiveScene().Roots())
             DrawObject(*root);
         for (const auto& root : world.Survivors().Roots())
             DrawObject(*root);
+        if (_noting && !_pictures->HasDeferred())
+            continue;  // nothing missing: the drawing pass
         if (!_pictures->HasDeferred())
             break;
         _pictures->MakeDeferred();
     }
+    _noting = false;
     _pictures->SetDeferring(false);
     _pictures->StartBackground();
     _world = nullptr;
@@ -168,10 +176,13 @@ SceneRenderer::Quad SceneRenderer::ToScreen(Vec2 centre, Vec2 size, float rotati
 }
 
 bool SceneRenderer::OffScreen(const Quad& q) const {
-    // Half the diagonal bounds the box whatever its rotation.
-    float r = 0.5f * std::sqrt(q.rect.w * q.rect.w + q.rect.h * q.rect.h);
+    // The upright box around the turned one (a wide curtain parked above the screen is off it,
+    // which a circle around it would not be).
+    float a = static_cast<float>(q.angle) * kPi / 180.0f;
+    float cs = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+    float ex = 0.5f * (q.rect.w * cs + q.rect.h * sn), ey = 0.5f * (q.rect.w * sn + q.rect.h * cs);
     float cx = q.rect.x + q.rect.w / 2, cy = q.rect.y + q.rect.h / 2;
-    return cx + r < 0 || cy + r < 0 || cx - r > _screenWidth || cy - r > _screenHeight;
+    return cx + ex < 0 || cy + ey < 0 || cx - ex > _screenWidth || cy - ey > _screenHeight;
 }
 
 void SceneRenderer::DrawTexture(SDL_Texture* texture, const Quad& q, Color colour) {
@@ -223,8 +234,14 @@ void SceneRenderer::DrawImage(const Image& image, float alpha) {
             box.size.y = box.size.x / aspect;
     }
     Quad q = ToScreen(box.centre, box.size, box.rotation, box.scaleSign);
-    if (OffScreen(q) || q.rect.w < 0.5f || q.rect.h < 0.5f)
+    if (q.rect.w < 0.5f || q.rect.h < 0.5f)
         return;
+    if (OffScreen(q)) {
+        // Not drawn, but made in the background (and kept), for when it comes on screen.
+        if (image.picture && !image.picture->file.empty())
+            _pictures->Prefetch(*image.picture, q.rect.w, q.rect.h);
+        return;
+    }
     if (!image.picture || image.picture->file.empty()) {
         if (!_noting)
             FillQuad(q, colour);

@@ -4,6 +4,7 @@
 // text labels and particle effects; an object with a UI rectangle draws in its rectangle, others
 // at the image's size around their position.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -76,7 +77,8 @@ private:
     SDL_Texture* _star = nullptr;
     // Set for the frame being drawn.
     const World* _world = nullptr;
-    bool _noting = false;  // PreparePictures: pictures are asked for, nothing is drawn
+    bool _noting = false;      // pictures are asked for, nothing is drawn
+    uint64_t _drawnLoads = 0;  // the world's scene loads at the last frame drawn
     float _unitsPerPixel = 1;
     float _screenWidth = 0, _screenHeight = 0;
 };

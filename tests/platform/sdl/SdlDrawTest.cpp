@@ -358,6 +358,33 @@ TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheEx
     EXPECT_EQ(screen.Pictures().RasterCount(), 2u) << "the exact size is drawn from then on";
 }
 
+// In a window, a picture parked off the screen (a curtain above it, wide enough that a circle
+// around it would reach the screen) is not drawn and not waited for: it is made in the
+// background and kept, ready for when it moves in.
+TEST(SdlPictureCache, APictureOffTheScreenIsMadeInTheBackgroundAndKeptUndrawn) {
+    Testing::TestWorld t;
+    SoftwareScreen screen;
+    ASSERT_NE(screen.renderer, nullptr);
+    screen.Pictures().SetStandIns(true);
+    screen.Draw(t.world);
+    SceneObject& curtain = t.Make("Curtain");
+    curtain.SetLocalPosition({0, 1500, 0});
+    Image& image = curtain.AddComponent<Image>();
+    image.picture = HalvesPicture();
+    image.size = {3040, 1400};
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 0u) << "the frame does not wait for it";
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 1u);
+    screen.Pictures().WaitForPrepared();
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u);
+    t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 60);
+    EXPECT_EQ(screen.Pictures().Size(), 1u) << "kept while parked";
+    curtain.SetLocalPosition({0, 0, 0});
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "drawn from the raster made ahead";
+    EXPECT_EQ(screen.Pixel(60, 90), 0xff0000u);
+}
+
 TEST(SdlTextCache, ALabelRendersOnceAndAChangingCounterDoesNotPileUp) {
     Testing::TestWorld t;
     AssetStore store(AssetStore::DefaultRoots());
