@@ -60,9 +60,14 @@ void PictureCache::Queue(const Deferred& job) {
         it->ahead = it->ahead || job.ahead;
         return;
     }
-    if (_batch && std::any_of(_batch->jobs.begin() + static_cast<std::ptrdiff_t>(_batch->kept),
-                              _batch->jobs.end(), same))
-        return;
+    if (_batch) {
+        // (The workers read a job's file and size only.)
+        auto begin = _batch->jobs.begin() + static_cast<std::ptrdiff_t>(_batch->kept);
+        if (auto it = std::find_if(begin, _batch->jobs.end(), same); it != _batch->jobs.end()) {
+            it->ahead = it->ahead || job.ahead;
+            return;
+        }
+    }
     _queued.push_back(job);
 }
 
@@ -249,9 +254,11 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
         return nullptr;
     ++_clock;
     if (!entry.svg) {
-        entry.rasters.front().lastUse = _clock;
-        entry.rasters.front().lastFrame = _frame;
-        return entry.rasters.front().texture;
+        Raster& r = entry.rasters.front();
+        r.lastUse = _clock;
+        r.lastFrame = _frame;
+        r.held = r.held || _preparing;
+        return r.texture;
     }
     // Rasterise with the picture's own aspect, sharp enough for the larger of the two stretches.
     int w = Quantise(std::max(width, height * entry.aspect));
@@ -259,13 +266,14 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
         if (r.width == w) {
             r.lastUse = _clock;
             r.lastFrame = _frame;
+            r.held = r.held || _preparing;
             return r.texture;
         }
     }
     int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / entry.aspect)));
     if (_deferring && _standIns && !entry.rasters.empty()) {
         // The nearest size, stretched, until the exact one comes from the background.
-        Queue({file, w, h});
+        Queue({file, w, h, _preparing});
         Raster& nearest = *std::min_element(
             entry.rasters.begin(), entry.rasters.end(), [&](const Raster& a, const Raster& b) {
                 return std::abs(a.width - w) < std::abs(b.width - w);
@@ -293,17 +301,19 @@ void PictureCache::Prefetch(const Picture& picture, float width, float height) {
         return;
     if (!entry.svg) {
         entry.rasters.front().lastFrame = _frame;
+        entry.rasters.front().held = entry.rasters.front().held || _preparing;
         return;
     }
     int w = Quantise(std::max(width, height * entry.aspect));
     for (Raster& r : entry.rasters) {
         if (r.width == w) {
             r.lastFrame = _frame;
+            r.held = r.held || _preparing;
             return;
         }
     }
     int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / entry.aspect)));
-    Queue({file, w, h});
+    Queue({file, w, h, _preparing});
 }
 
 bool PictureCache::Open(const Picture& picture, FileEntry& entry) {

@@ -53,6 +53,10 @@ public:
     void Prefetch(const Picture& picture, float width, float height);
     // Deferring on or off (off: Get rasterises at once, as outside a frame).
     void SetDeferring(bool on) { _deferring = on; }
+    // While on, Get is asked for a scene still to come: the rasters it finds are held as those
+    // made for it are (a scene left earlier may have made them, and a long scene in between
+    // would otherwise see them let go).
+    void SetPreparing(bool on) { _preparing = on; }
     // Rasters noted while deferring and not made yet.
     bool HasDeferred() const { return !_deferred.empty(); }
     // Makes every noted raster (in parallel where there are threads); the next Get finds them.
@@ -140,6 +144,7 @@ private:
     std::string _start;
     std::vector<std::pair<uint64_t, std::pair<int, int>>> _startList;  // hash, size
     bool _deferring = false;
+    bool _preparing = false;
     std::vector<Deferred> _deferred;
     bool _standIns = false;
     std::vector<Deferred> _queued;  // background rasters waiting for the next batch

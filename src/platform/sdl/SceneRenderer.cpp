@@ -89,8 +89,10 @@ void SceneRenderer::PreparePictures(World& world) {
     _unitsPerPixel = world.GetCamera().UnitsPerPixel();
     _noting = true;
     _pictures->SetDeferring(true);
+    _pictures->SetPreparing(true);
     for (const auto& root : world.ActiveScene().Roots())
         DrawObject(*root);
+    _pictures->SetPreparing(false);
     _pictures->SetDeferring(false);
     _noting = false;
     _world = nullptr;

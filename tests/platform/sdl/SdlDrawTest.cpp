@@ -331,6 +331,17 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
     screen.Pictures().ReleaseHeld();
     t.Frames(60);
     EXPECT_EQ(screen.Pictures().Size(), 1u) << "let go once released";
+
+    // One made earlier (drawn by a scene that is left) is held as well when a coming scene asks
+    // for it.
+    t.world.ActiveScene().Roots()[0]->SetActive(false);
+    {
+        World aside;
+        build(aside);
+        screen.scene.PreparePictures(aside);
+    }
+    t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 120);
+    EXPECT_EQ(screen.Pictures().Size(), 1u) << "asked for by the coming scene";
 }
 
 // In a window, a picture that changes size is drawn at once from the raster it has, and the
