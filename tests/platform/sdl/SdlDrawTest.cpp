@@ -258,16 +258,21 @@ struct SoftwareScreen {
     PictureCache& Pictures() { return scene.Pictures(); }
 };
 
+// The halves picture, `size` units across, on an object of its own in the test world.
+Image& MakeHalves(Testing::TestWorld& t, const std::string& name, Vec2 size) {
+    Image& image = t.Make(name).AddComponent<Image>();
+    image.picture = HalvesPicture();
+    image.size = size;
+    return image;
+}
+
 // The window draws every frame; the picture cache keeps the raster while the size stays.
 TEST(SdlPictureCache, RasterisesOncePerSizeAcrossFrames) {
     Testing::TestWorld t;
     SoftwareScreen screen;
     ASSERT_NE(screen.renderer, nullptr);
     screen.Draw(t.world);
-    SceneObject& o = t.Make("Halves");
-    Image& image = o.AddComponent<Image>();
-    image.picture = HalvesPicture();
-    image.size = {600, 600};  // 77 pixels: the 80 pixel raster
+    SceneObject& o = MakeHalves(t, "Halves", {600, 600}).Object();  // 77 pixels: an 80 pixel raster
     t.Frames(60);
     EXPECT_EQ(screen.Pictures().RasterCount(), 1u);
 
@@ -352,10 +357,7 @@ TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheEx
     ASSERT_NE(screen.renderer, nullptr);
     screen.Pictures().SetStandIns(true);
     screen.Draw(t.world);
-    SceneObject& o = t.Make("Halves");
-    Image& image = o.AddComponent<Image>();
-    image.picture = HalvesPicture();
-    image.size = {600, 600};
+    SceneObject& o = MakeHalves(t, "Halves", {600, 600}).Object();
     t.Frames(1);
     EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "a first size cannot wait";
     o.SetLocalScale({1.5f, 1.5f, 1});
@@ -378,11 +380,8 @@ TEST(SdlPictureCache, APictureOffTheScreenIsMadeInTheBackgroundAndKeptUndrawn) {
     ASSERT_NE(screen.renderer, nullptr);
     screen.Pictures().SetStandIns(true);
     screen.Draw(t.world);
-    SceneObject& curtain = t.Make("Curtain");
+    SceneObject& curtain = MakeHalves(t, "Curtain", {3040, 1400}).Object();
     curtain.SetLocalPosition({0, 1500, 0});
-    Image& image = curtain.AddComponent<Image>();
-    image.picture = HalvesPicture();
-    image.size = {3040, 1400};
     t.Frames(1);
     EXPECT_EQ(screen.Pictures().RasterCount(), 0u) << "the frame does not wait for it";
     EXPECT_EQ(screen.Pictures().PreparingCount(), 1u);
