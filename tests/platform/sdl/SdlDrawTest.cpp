@@ -258,6 +258,14 @@ struct SoftwareScreen {
     PictureCache& Pictures() { return scene.Pictures(); }
 };
 
+// A window's screen: drawing `world` from now on, with stand-ins for pictures being made.
+struct WindowScreen : SoftwareScreen {
+    explicit WindowScreen(World& world) {
+        Pictures().SetStandIns(true);
+        Draw(world);
+    }
+};
+
 // The halves picture, `size` units across, on an object of its own in the test world.
 Image& MakeHalves(Testing::TestWorld& t, const std::string& name, Vec2 size) {
     Image& image = t.Make(name).AddComponent<Image>();
@@ -353,10 +361,8 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
 // exact size comes from the background a frame or so later.
 TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheExactOneIsMade) {
     Testing::TestWorld t;
-    SoftwareScreen screen;
+    WindowScreen screen(t.world);
     ASSERT_NE(screen.renderer, nullptr);
-    screen.Pictures().SetStandIns(true);
-    screen.Draw(t.world);
     SceneObject& o = MakeHalves(t, "Halves", {600, 600}).Object();
     t.Frames(1);
     EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "a first size cannot wait";
@@ -376,10 +382,8 @@ TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheEx
 // background and kept, ready for when it moves in.
 TEST(SdlPictureCache, APictureOffTheScreenIsMadeInTheBackgroundAndKeptUndrawn) {
     Testing::TestWorld t;
-    SoftwareScreen screen;
+    WindowScreen screen(t.world);
     ASSERT_NE(screen.renderer, nullptr);
-    screen.Pictures().SetStandIns(true);
-    screen.Draw(t.world);
     SceneObject& curtain = MakeHalves(t, "Curtain", {3040, 1400}).Object();
     curtain.SetLocalPosition({0, 1500, 0});
     t.Frames(1);
