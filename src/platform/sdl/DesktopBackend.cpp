@@ -102,6 +102,8 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     if (options.headless)
         noFont();
     if (!options.headless) {
+        if (options.sound)
+            MixerOutput::Preload();
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");

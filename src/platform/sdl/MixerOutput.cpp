@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <type_traits>
+
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include "platform/core/Log.h"
 
@@ -15,20 +21,122 @@ int MixerVolume(float v) {
     return static_cast<int>(Clamp01(v) * MIX_MAX_VOLUME + 0.5f);
 }
 
+// SDL2_mixer's functions, reached through this table. On the desktop the library is opened with
+// dlopen, on a thread of its own while the window starts: it brings some thirty libraries of
+// decoders, which linked with the program would be loaded before main, on the way to the first
+// frame. The browser build links it in.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+    std::string error;  // why it is not there (the functions are all null then)
+
+    Mix_Chunk* LoadWAV(const char* file) const { return LoadWAV_RW(SDL_RWFromFile(file, "rb"), 1); }
+    int PlayChannel(int channel, Mix_Chunk* chunk, int loops) const {
+        return PlayChannelTimed(channel, chunk, loops, -1);
+    }
+};
+
+MixerLibrary LoadMixer() {
+    MixerLibrary m;
+#if defined(__EMSCRIPTEN__)
+    m.OpenAudio = &Mix_OpenAudio;
+    m.CloseAudio = &Mix_CloseAudio;
+    m.AllocateChannels = &Mix_AllocateChannels;
+    m.LoadWAV_RW = &Mix_LoadWAV_RW;
+    m.FreeChunk = &Mix_FreeChunk;
+    m.PlayChannelTimed = &Mix_PlayChannelTimed;
+    m.HaltChannel = &Mix_HaltChannel;
+    m.Playing = &Mix_Playing;
+    m.Volume = &Mix_Volume;
+    m.Pause = &Mix_Pause;
+    m.Resume = &Mix_Resume;
+#else
+    void* library = nullptr;
+    for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
+        if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
+            break;
+    if (!library) {
+        const char* why = dlerror();
+        m.error = std::string("cannot open SDL2_mixer: ") + (why ? why : "not found");
+        return m;
+    }
+    bool found = true;
+    auto get = [&](auto& function, const char* name) {
+        void* address = dlsym(library, name);
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(address);
+        found = found && address;
+    };
+    get(m.OpenAudio, "Mix_OpenAudio");
+    get(m.CloseAudio, "Mix_CloseAudio");
+    get(m.AllocateChannels, "Mix_AllocateChannels");
+    get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+    get(m.FreeChunk, "Mix_FreeChunk");
+    get(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+    get(m.HaltChannel, "Mix_HaltChannel");
+    get(m.Playing, "Mix_Playing");
+    get(m.Volume, "Mix_Volume");
+    get(m.Pause, "Mix_Pause");
+    get(m.Resume, "Mix_Resume");
+    if (!found) {
+        m = {};
+        m.error = "SDL2_mixer lacks a function the sound needs";
+    }
+    // The library stays open for the rest of the program.
+#endif
+    return m;
+}
+
+std::mutex gMixerLoad;
+std::shared_future<MixerLibrary> gMixer;  // kept for the whole program
+
+// A copy of the loading's future for the caller's thread (copies may be waited on side by side).
+std::shared_future<MixerLibrary> MixerLoading() {
+    std::lock_guard<std::mutex> lock(gMixerLoad);
+    if (!gMixer.valid())
+#if CLINIC_THREADS
+        gMixer = std::async(std::launch::async, LoadMixer).share();
+#else
+        gMixer = std::async(std::launch::deferred, LoadMixer).share();  // loaded at the first use
+#endif
+    return gMixer;
+}
+
+// The table, once loaded (waits for a load under way).
+const MixerLibrary& Mixer() {
+    return MixerLoading().get();  // the state lives on in gMixer
+}
+
 }  // namespace
 
+void MixerOutput::Preload() {
+    MixerLoading();
+}
+
 std::unique_ptr<MixerOutput> MixerOutput::Open() {
+    if (!Mixer().OpenAudio) {
+        Log::Warning("no sound: " + Mixer().error);
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("no sound: ") + SDL_GetError());
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mixer().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         Log::Warning(std::string("no sound: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     std::unique_ptr<MixerOutput> out(new MixerOutput());
-    out->_allocated = Mix_AllocateChannels(kOneShotChannels);
+    out->_allocated = Mixer().AllocateChannels(kOneShotChannels);
     out->_oneShots.resize(kOneShotChannels);
     return out;
 }
@@ -36,13 +144,13 @@ std::unique_ptr<MixerOutput> MixerOutput::Open() {
 MixerOutput::~MixerOutput() {
     for (auto& [file, decoding] : _decoding)
         if (Mix_Chunk* chunk = decoding.get())
-            Mix_FreeChunk(chunk);
+            Mixer().FreeChunk(chunk);
     _decoding.clear();
-    Mix_HaltChannel(-1);
+    Mixer().HaltChannel(-1);
     for (auto& [file, chunk] : _chunks)
         if (chunk)
-            Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
+            Mixer().FreeChunk(chunk);
+    Mixer().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -50,7 +158,7 @@ Mix_Chunk* MixerOutput::Chunk(const AudioClip& clip) {
     auto it = _chunks.find(clip.file);
     if (it != _chunks.end())
         return it->second;
-    Mix_Chunk* chunk = clip.file.empty() ? nullptr : Mix_LoadWAV(clip.file.c_str());
+    Mix_Chunk* chunk = clip.file.empty() ? nullptr : Mixer().LoadWAV(clip.file.c_str());
     if (!chunk)
         Log::Error("cannot load the sound " + clip.key + " (" + clip.file + "): " + Mix_GetError());
     _chunks.emplace(clip.file, chunk);
@@ -64,7 +172,7 @@ bool MixerOutput::Ready(const AudioClip& clip, Mix_Chunk*& chunk) {
         bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
         if (ogg && !_chunks.count(f)) {
             _decoding.emplace(
-                f, std::async(std::launch::async, [f] { return Mix_LoadWAV(f.c_str()); }));
+                f, std::async(std::launch::async, [f] { return Mixer().LoadWAV(f.c_str()); }));
             return false;
         }
 #endif
@@ -105,8 +213,8 @@ void MixerOutput::Finish() {
 
 void MixerOutput::Start(int voice, Mix_Chunk* chunk, bool loop, float volume,
                         const AudioClip& clip) {
-    Mix_Volume(voice, MixerVolume(volume));
-    if (Mix_PlayChannel(voice, chunk, loop ? -1 : 0) < 0)
+    Mixer().Volume(voice, MixerVolume(volume));
+    if (Mixer().PlayChannel(voice, chunk, loop ? -1 : 0) < 0)
         Log::Warning("cannot play the sound " + clip.key + ": " + Mix_GetError());
 }
 
@@ -117,7 +225,7 @@ int MixerOutput::VoiceOf(int channel) {
     // Voices come after the pool; growing the mixer's channels keeps the ones that sound.
     int voice = kOneShotChannels + static_cast<int>(_voices.size());
     if (voice >= _allocated)
-        _allocated = Mix_AllocateChannels(voice + 1);
+        _allocated = Mixer().AllocateChannels(voice + 1);
     _voices.emplace(channel, voice);
     return voice;
 }
@@ -130,20 +238,20 @@ float MixerOutput::VolumeOf(int channel) const {
 int MixerOutput::FreeOneShotChannel() {
     int oldest = 0;
     for (int i = 0; i < kOneShotChannels; ++i) {
-        if (!Mix_Playing(i))
+        if (!Mixer().Playing(i))
             return i;
         if (_oneShots[static_cast<size_t>(i)].started <
             _oneShots[static_cast<size_t>(oldest)].started)
             oldest = i;
     }
-    Mix_HaltChannel(oldest);
+    Mixer().HaltChannel(oldest);
     return oldest;
 }
 
 void MixerOutput::Play(int channel, const AudioClip& clip, bool loop, float volume) {
     _volumes[channel] = volume;
     int voice = VoiceOf(channel);
-    Mix_HaltChannel(voice);
+    Mixer().HaltChannel(voice);
     _waiting.erase(channel);
     Mix_Chunk* chunk = nullptr;
     if (!Ready(clip, chunk)) {
@@ -160,8 +268,8 @@ void MixerOutput::PlayOnce(int channel, const AudioClip& clip, float volume) {
         return;  // a one-shot late is a one-shot missed
     int pool = FreeOneShotChannel();
     _oneShots[static_cast<size_t>(pool)] = {channel, volume, ++_clock};
-    Mix_Volume(pool, MixerVolume(VolumeOf(channel) * volume));
-    if (Mix_PlayChannel(pool, chunk, 0) < 0)
+    Mixer().Volume(pool, MixerVolume(VolumeOf(channel) * volume));
+    if (Mixer().PlayChannel(pool, chunk, 0) < 0)
         Log::Warning("cannot play the sound " + clip.key + ": " + Mix_GetError());
 }
 
@@ -169,26 +277,26 @@ void MixerOutput::Stop(int channel) {
     _waiting.erase(channel);
     auto it = _voices.find(channel);
     if (it != _voices.end())
-        Mix_HaltChannel(it->second);
+        Mixer().HaltChannel(it->second);
 }
 
 void MixerOutput::SetVolume(int channel, float volume) {
     _volumes[channel] = volume;
     auto it = _voices.find(channel);
     if (it != _voices.end())
-        Mix_Volume(it->second, MixerVolume(volume));
+        Mixer().Volume(it->second, MixerVolume(volume));
     for (int i = 0; i < kOneShotChannels; ++i) {
         const OneShot& s = _oneShots[static_cast<size_t>(i)];
-        if (s.owner == channel && Mix_Playing(i))
-            Mix_Volume(i, MixerVolume(volume * s.scale));
+        if (s.owner == channel && Mixer().Playing(i))
+            Mixer().Volume(i, MixerVolume(volume * s.scale));
     }
 }
 
 void MixerOutput::SetPaused(bool paused) {
     if (paused)
-        Mix_Pause(-1);
+        Mixer().Pause(-1);
     else
-        Mix_Resume(-1);
+        Mixer().Resume(-1);
 }
 
 }  // namespace Platform

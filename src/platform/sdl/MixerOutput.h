@@ -25,6 +25,8 @@ public:
     // Mixer channels shared by the one-shots of every playback channel.
     static constexpr int kOneShotChannels = 16;
 
+    // Starts loading the sound library in the background (Open waits for it); once is enough.
+    static void Preload();
     // Opens the sound device; nullptr (logged) when there is none.
     static std::unique_ptr<MixerOutput> Open();
     ~MixerOutput() override;
