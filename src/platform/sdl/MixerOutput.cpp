@@ -22,7 +22,7 @@ int MixerVolume(float v) {
 }
 
 // SDL2_mixer's functions, reached through this table. On the desktop the library is opened with
-// dlopen, on a thread of its own while the window starts: it brings some thirty libraries of
+// dlopen, on a thread of its own while the window starts: it brings fourteen libraries of
 // decoders, which linked with the program would be loaded before main, on the way to the first
 // frame. The browser build links it in.
 struct MixerLibrary {
