@@ -307,11 +307,6 @@ void DesktopBackend::Draw() {
         return;
     _scene->Draw(*_world);
     DrawOverlays(*_scene);
-    // What was prepared for this scene has been drawn: the rest need not be held any longer.
-    if (_world->SceneLoads() != _drawnLoads) {
-        _drawnLoads = _world->SceneLoads();
-        _scene->Pictures().ReleaseHeld();
-    }
 }
 
 void DesktopBackend::DrawOverlays(SceneRenderer& renderer) {

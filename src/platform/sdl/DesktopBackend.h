@@ -26,7 +26,6 @@
 //
 // Init installs the world's draw hook, its link opener and its sound output; Close removes them.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,9 +65,9 @@ struct DesktopOptions {
     // (`rasterStart`, with the window's size) drew first are read while the window opens.
     std::string rasterCache;
     std::string rasterStart;
-    // The scene the window starts with (not owned; may be null): built aside once the video is
-    // up, so that its pictures are made on worker threads while the window and its renderer
-    // are created.
+    // The scene the window starts with (not owned; may be null): built aside, on a thread of its
+    // own where there are threads, so that it and its pictures are made while the video starts
+    // and the window and its renderer are created.
     const SceneEntry* startScene = nullptr;
 };
 
@@ -153,7 +152,6 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
-    uint64_t _drawnLoads = 0;  // the world's scene loads at the last frame drawn
     std::shared_ptr<RasterFileCache> _rasterFiles;
     std::string RasterStart() const;  // the start's name in the raster cache
     void OpenWindow();                // the window and its renderer (null where they fail)

@@ -25,21 +25,19 @@ int MixerVolume(float v) {
 // dlopen, on a thread of its own while the window starts: it brings fourteen libraries of
 // decoders, which linked with the program would be loaded before main, on the way to the first
 // frame. The browser build links it in.
+#define CLINIC_MIXER_FUNCTIONS(X)                                                    \
+    X(OpenAudio)                                                                     \
+    X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(FreeChunk) X(PlayChannelTimed) \
+        X(HaltChannel) X(Playing) X(Volume) X(Pause) X(Resume)
 struct MixerLibrary {
-    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
-    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
-    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&Mix_Playing) Playing = nullptr;
-    decltype(&Mix_Volume) Volume = nullptr;
-    decltype(&Mix_Pause) Pause = nullptr;
-    decltype(&Mix_Resume) Resume = nullptr;
+#define CLINIC_MIXER_FIELD(name) decltype(&Mix_##name) name = nullptr;
+    CLINIC_MIXER_FUNCTIONS(CLINIC_MIXER_FIELD)
+#undef CLINIC_MIXER_FIELD
     std::string error;  // why it is not there (the functions are all null then)
 
-    Mix_Chunk* LoadWAV(const char* file) const { return LoadWAV_RW(SDL_RWFromFile(file, "rb"), 1); }
+    Mix_Chunk* LoadWAV(const char* file) const {
+        return LoadWAV_RW(SDL_RWFromFile(file, "rb"), 1);
+    }
     int PlayChannel(int channel, Mix_Chunk* chunk, int loops) const {
         return PlayChannelTimed(channel, chunk, loops, -1);
     }
@@ -48,17 +46,9 @@ struct MixerLibrary {
 MixerLibrary LoadMixer() {
     MixerLibrary m;
 #if defined(__EMSCRIPTEN__)
-    m.OpenAudio = &Mix_OpenAudio;
-    m.CloseAudio = &Mix_CloseAudio;
-    m.AllocateChannels = &Mix_AllocateChannels;
-    m.LoadWAV_RW = &Mix_LoadWAV_RW;
-    m.FreeChunk = &Mix_FreeChunk;
-    m.PlayChannelTimed = &Mix_PlayChannelTimed;
-    m.HaltChannel = &Mix_HaltChannel;
-    m.Playing = &Mix_Playing;
-    m.Volume = &Mix_Volume;
-    m.Pause = &Mix_Pause;
-    m.Resume = &Mix_Resume;
+#define CLINIC_MIXER_LINKED(name) m.name = &Mix_##name;
+    CLINIC_MIXER_FUNCTIONS(CLINIC_MIXER_LINKED)
+#undef CLINIC_MIXER_LINKED
 #else
     void* library = nullptr;
     for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
@@ -75,17 +65,9 @@ MixerLibrary LoadMixer() {
         function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(address);
         found = found && address;
     };
-    get(m.OpenAudio, "Mix_OpenAudio");
-    get(m.CloseAudio, "Mix_CloseAudio");
-    get(m.AllocateChannels, "Mix_AllocateChannels");
-    get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-    get(m.FreeChunk, "Mix_FreeChunk");
-    get(m.PlayChannelTimed, "Mix_PlayChannelTimed");
-    get(m.HaltChannel, "Mix_HaltChannel");
-    get(m.Playing, "Mix_Playing");
-    get(m.Volume, "Mix_Volume");
-    get(m.Pause, "Mix_Pause");
-    get(m.Resume, "Mix_Resume");
+#define CLINIC_MIXER_OPENED(name) get(m.name, "Mix_" #name);
+    CLINIC_MIXER_FUNCTIONS(CLINIC_MIXER_OPENED)
+#undef CLINIC_MIXER_OPENED
     if (!found) {
         m = {};
         m.error = "SDL2_mixer lacks a function the sound needs";
@@ -94,6 +76,7 @@ MixerLibrary LoadMixer() {
 #endif
     return m;
 }
+#undef CLINIC_MIXER_FUNCTIONS
 
 std::mutex gMixerLoad;
 std::shared_future<MixerLibrary> gMixer;  // kept for the whole program

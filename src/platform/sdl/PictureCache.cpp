@@ -55,7 +55,7 @@ PictureCache::~PictureCache() {
 }
 
 void PictureCache::Queue(const Deferred& job) {
-    auto same = [&](const Deferred& d) { return d.width == job.width && d.file == job.file; };
+    auto same = [&](const Deferred& d) { return d.Same(job); };
     if (auto it = std::find_if(_queued.begin(), _queued.end(), same); it != _queued.end()) {
         it->ahead = it->ahead || job.ahead;
         return;
@@ -115,14 +115,9 @@ size_t PictureCache::PreparingCount() const {
 void PictureCache::KeepPrepared(size_t i) {
     Batch& b = *_batch;
     const Deferred& job = b.jobs[i];
-    FileEntry& entry = _files[job.file];
-    bool made = std::any_of(entry.rasters.begin(), entry.rasters.end(),
-                            [&](const Raster& r) { return r.width == job.width; });
-    if (made || entry.failed)
-        SDL_FreeSurface(b.surfaces[i]);  // null-safe
-    else if (SDL_Texture* texture = Keep(job.file, entry, b.surfaces[i], job.width, job.height)) {
+    if (SDL_Texture* texture = KeepNew(job, b.surfaces[i])) {
         if (job.ahead)
-            entry.rasters.back().held = true;
+            _files[job.file].rasters.back().held = true;
         // Drawn once as a dot, before the frame clears it away: a GPU driver finishes a texture's
         // upload at its first use, which would otherwise fall in the first frame that shows it.
         SDL_Rect dot{0, 0, 1, 1};
@@ -243,34 +238,61 @@ int PictureCache::Quantise(float pixels) {
     return std::min(steps, 4096 / kSizeStep) * kSizeStep;
 }
 
-SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height) {
-    const std::string& file = picture.file;
-    if (!_renderer && !EndsWithSvg(file))
+PictureCache::FileEntry* PictureCache::Opened(const Picture& picture) {
+    if (!_renderer && !EndsWithSvg(picture.file))
         return nullptr;  // a PNG is a texture at once
-    FileEntry& entry = _files[file];
-    if (entry.failed)
+    FileEntry& entry = _files[picture.file];
+    if (entry.failed || (entry.rasters.empty() && entry.bytes.empty() && !Open(picture, entry)))
         return nullptr;
-    if (entry.rasters.empty() && entry.bytes.empty() && !Open(picture, entry))
+    return &entry;
+}
+
+PictureCache::Raster* PictureCache::Find(FileEntry& entry, int width) {
+    if (!entry.svg)
+        return entry.rasters.empty() ? nullptr : &entry.rasters.front();
+    for (Raster& r : entry.rasters)
+        if (r.width == width)
+            return &r;
+    return nullptr;
+}
+
+int PictureCache::Width(const FileEntry& entry, float width, float height) {
+    // The picture's own aspect, sharp enough for the larger of the two stretches.
+    return entry.svg ? Quantise(std::max(width, height * entry.aspect)) : 0;
+}
+
+int PictureCache::Height(const FileEntry& entry, int width) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(width) / entry.aspect)));
+}
+
+void PictureCache::Touch(Raster& r) {
+    r.lastFrame = _frame;
+    r.held = r.held || _preparing;
+}
+
+SDL_Texture* PictureCache::KeepNew(const Deferred& job, SDL_Surface* surface) {
+    FileEntry& entry = _files[job.file];
+    if (entry.failed || Find(entry, job.width)) {
+        SDL_FreeSurface(surface);  // null-safe
         return nullptr;
+    }
+    return Keep(job.file, entry, surface, job.width, job.height);
+}
+
+SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height) {
+    FileEntry* opened = Opened(picture);
+    if (!opened)
+        return nullptr;
+    FileEntry& entry = *opened;
+    const std::string& file = picture.file;
     ++_clock;
-    if (!entry.svg) {
-        Raster& r = entry.rasters.front();
-        r.lastUse = _clock;
-        r.lastFrame = _frame;
-        r.held = r.held || _preparing;
-        return r.texture;
+    int w = Width(entry, width, height);
+    if (Raster* r = Find(entry, w)) {
+        r->lastUse = _clock;
+        Touch(*r);
+        return r->texture;
     }
-    // Rasterise with the picture's own aspect, sharp enough for the larger of the two stretches.
-    int w = Quantise(std::max(width, height * entry.aspect));
-    for (Raster& r : entry.rasters) {
-        if (r.width == w) {
-            r.lastUse = _clock;
-            r.lastFrame = _frame;
-            r.held = r.held || _preparing;
-            return r.texture;
-        }
-    }
-    int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / entry.aspect)));
+    int h = Height(entry, w);
     if (_deferring && _standIns && !entry.rasters.empty()) {
         // The nearest size, stretched, until the exact one comes from the background.
         Queue({file, w, h, _preparing});
@@ -283,37 +305,24 @@ SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height
         return nearest.texture;
     }
     if (_deferring) {
-        bool noted = std::any_of(_deferred.begin(), _deferred.end(),
-                                 [&](const Deferred& d) { return d.width == w && d.file == file; });
-        if (!noted)
-            _deferred.push_back({file, w, h});
+        Deferred job{file, w, h};
+        if (std::none_of(_deferred.begin(), _deferred.end(),
+                         [&](const Deferred& d) { return d.Same(job); }))
+            _deferred.push_back(job);
         return nullptr;
     }
     return Rasterise(file, entry, w, h);
 }
 
 void PictureCache::Prefetch(const Picture& picture, float width, float height) {
-    const std::string& file = picture.file;
-    if (!_standIns || (!_renderer && !EndsWithSvg(file)))
+    FileEntry* entry = _standIns ? Opened(picture) : nullptr;
+    if (!entry)
         return;
-    FileEntry& entry = _files[file];
-    if (entry.failed || (entry.rasters.empty() && entry.bytes.empty() && !Open(picture, entry)))
-        return;
-    if (!entry.svg) {
-        entry.rasters.front().lastFrame = _frame;
-        entry.rasters.front().held = entry.rasters.front().held || _preparing;
-        return;
-    }
-    int w = Quantise(std::max(width, height * entry.aspect));
-    for (Raster& r : entry.rasters) {
-        if (r.width == w) {
-            r.lastFrame = _frame;
-            r.held = r.held || _preparing;
-            return;
-        }
-    }
-    int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / entry.aspect)));
-    Queue({file, w, h, _preparing});
+    int w = Width(*entry, width, height);
+    if (Raster* r = Find(*entry, w))
+        Touch(*r);
+    else
+        Queue({picture.file, w, Height(*entry, w), _preparing});
 }
 
 bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
@@ -451,19 +460,15 @@ void PictureCache::MakeDeferred() {
     // background are waited for (the running batch) or taken out of the queue, so that none is
     // made twice.
     auto needed = [&](const Deferred& job) {
-        return std::any_of(_deferred.begin(), _deferred.end(), [&](const Deferred& d) {
-            return d.width == job.width && d.file == job.file;
-        });
+        return std::any_of(_deferred.begin(), _deferred.end(),
+                           [&](const Deferred& d) { return d.Same(job); });
     };
     _queued.erase(std::remove_if(_queued.begin(), _queued.end(), needed), _queued.end());
     if (_batch && std::any_of(_batch->jobs.begin(), _batch->jobs.end(), needed)) {
         FinishBatch();
         _deferred.erase(std::remove_if(_deferred.begin(), _deferred.end(),
                                        [&](const Deferred& d) {
-                                           const auto& rasters = _files[d.file].rasters;
-                                           return std::any_of(
-                                               rasters.begin(), rasters.end(),
-                                               [&](const Raster& r) { return r.width == d.width; });
+                                           return Find(_files[d.file], d.width) != nullptr;
                                        }),
                         _deferred.end());
     }
@@ -481,15 +486,7 @@ void PictureCache::MakeDeferred() {
         sources[i] = &_files[jobs[i].file];
     // Textures belong to the renderer's thread: made here, each as soon as its raster is ready,
     // while the workers go on with the rest.
-    auto keep = [&](size_t i) {
-        FileEntry& entry = _files[jobs[i].file];
-        bool made = std::any_of(entry.rasters.begin(), entry.rasters.end(),
-                                [&](const Raster& r) { return r.width == jobs[i].width; });
-        if (made || entry.failed)
-            SDL_FreeSurface(surfaces[i]);  // null-safe
-        else
-            Keep(jobs[i].file, entry, surfaces[i], jobs[i].width, jobs[i].height);
-    };
+    auto keep = [&](size_t i) { KeepNew(jobs[i], surfaces[i]); };
     auto work = [&](size_t i) {
         surfaces[i] = MakeSurface(*sources[i], jobs[i].width, jobs[i].height);
     };

@@ -79,8 +79,8 @@ public:
     // Makes every background raster now.
     void WaitForPrepared();
     // Rasters made ahead for a coming scene are kept, drawn or not, until this is called (a
-    // scene has come: the window calls it after each new scene's first frame); then they are
-    // let go as any other once undrawn for kKeepFrames.
+    // scene has come: SceneRenderer::Draw calls it after each new scene's first frame); then
+    // they are let go as any other once undrawn for kKeepFrames.
     void ReleaseHeld();
     // Background rasters not yet made into textures.
     size_t PreparingCount() const;
@@ -116,7 +116,21 @@ private:
         std::string file;
         int width = 0, height = 0;
         bool ahead = false;  // for a scene still to come (held)
+        bool Same(const Deferred& o) const { return width == o.width && file == o.file; }
     };
+    // The picture's entry, opened on first use; nullptr when it cannot be read (or, before the
+    // renderer, is no SVG).
+    FileEntry* Opened(const Picture& picture);
+    // The file's raster `width` pixels wide (a PNG's one texture), or nullptr.
+    static Raster* Find(FileEntry& entry, int width);
+    // The raster width and height for a picture drawn at about width x height pixels.
+    static int Width(const FileEntry& entry, float width, float height);
+    static int Height(const FileEntry& entry, int width);
+    // Keeps a raster asked for this frame (and, while preparing, held).
+    void Touch(Raster& r);
+    // Keeps a job's made surface as the file's raster, unless the file has that size already or
+    // failed; the texture, or nullptr.
+    SDL_Texture* KeepNew(const Deferred& job, SDL_Surface* surface);
     bool Open(const Picture& picture, FileEntry& entry);
     SDL_Texture* Rasterise(const std::string& file, FileEntry& entry, int width, int height);
     // The pixels of an SVG at a size, from the file cache or rasterised (and then stored there).

@@ -123,15 +123,17 @@ void SceneRenderer::Draw(World& world) {
             DrawObject(*root);
         for (const auto& root : world.Survivors().Roots())
             DrawObject(*root);
-        if (_noting && !_pictures->HasDeferred())
-            continue;  // nothing missing: the drawing pass
-        if (!_pictures->HasDeferred())
+        if (_pictures->HasDeferred())
+            _pictures->MakeDeferred();
+        else if (!_noting)
             break;
-        _pictures->MakeDeferred();
     }
     _noting = false;
     _pictures->SetDeferring(false);
     _pictures->StartBackground();
+    // What was prepared for the new scene has been drawn: the rest need not be held any longer.
+    if (newScene)
+        _pictures->ReleaseHeld();
     _world = nullptr;
 }
 
