@@ -40,7 +40,9 @@ struct PictureCache::Batch {
     std::vector<Deferred> jobs;
     std::vector<const FileEntry*> sources;
     std::vector<SDL_Surface*> surfaces;
-    size_t kept = 0;  // jobs made into textures, in order
+    std::vector<char> taken;  // made into textures (a frame that needed one took it early)
+    size_t kept = 0;          // every job before this one is taken
+    size_t takenCount = 0;
 #if CLINIC_THREADS
     std::unique_ptr<std::atomic<bool>[]> made;
     std::atomic<size_t> next{0};
@@ -58,15 +60,17 @@ void PictureCache::Queue(const Deferred& job) {
     auto same = [&](const Deferred& d) { return d.Same(job); };
     if (auto it = std::find_if(_queued.begin(), _queued.end(), same); it != _queued.end()) {
         it->ahead = it->ahead || job.ahead;
+        it->offScreen = it->offScreen && job.offScreen;
         return;
     }
     if (_batch) {
         // (The workers read a job's file and size only.)
-        auto begin = _batch->jobs.begin() + static_cast<std::ptrdiff_t>(_batch->kept);
-        if (auto it = std::find_if(begin, _batch->jobs.end(), same); it != _batch->jobs.end()) {
-            it->ahead = it->ahead || job.ahead;
-            return;
-        }
+        Batch& b = *_batch;
+        for (size_t i = b.kept; i < b.jobs.size(); ++i)
+            if (!b.taken[i] && same(b.jobs[i])) {
+                b.jobs[i].ahead = b.jobs[i].ahead || job.ahead;
+                return;
+            }
     }
     _queued.push_back(job);
 }
@@ -85,12 +89,17 @@ void PictureCache::StartBackground() {
         return;
     auto batch = std::make_unique<Batch>();
     batch->jobs.swap(_queued);
+    // What a frame is to draw before what is off the screen; the biggest first, so that the
+    // workers finish about together.
     std::stable_sort(batch->jobs.begin(), batch->jobs.end(),
                      [](const Deferred& a, const Deferred& b) {
+                         if (a.offScreen != b.offScreen)
+                             return b.offScreen;
                          return a.width * a.height > b.width * b.height;
                      });
     const size_t n = batch->jobs.size();
     batch->surfaces.assign(n, nullptr);
+    batch->taken.assign(n, 0);
     for (const Deferred& job : batch->jobs)
         batch->sources.push_back(&_files[job.file]);
 #if CLINIC_THREADS
@@ -102,6 +111,7 @@ void PictureCache::StartBackground() {
             for (size_t i; (i = b->next.fetch_add(1)) < n;) {
                 b->surfaces[i] = MakeSurface(*b->sources[i], b->jobs[i].width, b->jobs[i].height);
                 b->made[i].store(true, std::memory_order_release);
+                b->made[i].notify_all();
             }
         });
 #endif
@@ -109,11 +119,15 @@ void PictureCache::StartBackground() {
 }
 
 size_t PictureCache::PreparingCount() const {
-    return _queued.size() + (_batch ? _batch->jobs.size() - _batch->kept : 0);
+    return _queued.size() + (_batch ? _batch->jobs.size() - _batch->takenCount : 0);
 }
 
 void PictureCache::KeepPrepared(size_t i) {
     Batch& b = *_batch;
+    b.taken[i] = 1;
+    ++b.takenCount;
+    while (b.kept < b.jobs.size() && b.taken[b.kept])
+        ++b.kept;
     const Deferred& job = b.jobs[i];
     if (SDL_Texture* texture = KeepNew(job, b.surfaces[i])) {
         if (job.ahead)
@@ -133,20 +147,40 @@ void PictureCache::TakePrepared() {
         using Clock = std::chrono::steady_clock;
         const auto until = Clock::now() + std::chrono::milliseconds(4);
         Batch& b = *_batch;
-        while (b.kept < b.jobs.size() && Clock::now() < until) {
+        for (size_t i = b.kept; i < b.jobs.size() && Clock::now() < until; ++i) {
+            if (b.taken[i])
+                continue;
 #if CLINIC_THREADS
-            if (!b.made[b.kept].load(std::memory_order_acquire))
+            if (!b.made[i].load(std::memory_order_acquire))
                 break;
 #else
-            b.surfaces[b.kept] =
-                MakeSurface(*b.sources[b.kept], b.jobs[b.kept].width, b.jobs[b.kept].height);
+            b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
 #endif
-            KeepPrepared(b.kept++);
+            KeepPrepared(i);
         }
         if (b.kept == b.jobs.size())
             FinishBatch();
     }
     StartBackground();
+}
+
+void PictureCache::TakeFromBatch(const std::vector<Deferred>& needed) {
+    if (!_batch)
+        return;
+    Batch& b = *_batch;
+    for (size_t i = b.kept; i < b.jobs.size(); ++i) {
+        if (b.taken[i] || std::none_of(needed.begin(), needed.end(),
+                                       [&](const Deferred& d) { return d.Same(b.jobs[i]); }))
+            continue;
+#if CLINIC_THREADS
+        b.made[i].wait(false, std::memory_order_acquire);
+#else
+        b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
+#endif
+        KeepPrepared(i);
+    }
+    if (b.kept == b.jobs.size())
+        FinishBatch();
 }
 
 void PictureCache::FinishBatch(bool keep) {
@@ -168,10 +202,12 @@ void PictureCache::FinishBatch(bool keep) {
         return;
     }
     for (size_t i = b.kept; i < b.jobs.size(); ++i)
-        b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
+        if (!b.taken[i])
+            b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
 #endif
-    while (b.kept < b.jobs.size())
-        KeepPrepared(b.kept++);
+    for (size_t i = b.kept; i < b.jobs.size(); ++i)
+        if (!b.taken[i])
+            KeepPrepared(i);
     _batch.reset();
 }
 
@@ -322,7 +358,7 @@ void PictureCache::Prefetch(const Picture& picture, float width, float height) {
     if (Raster* r = Find(*entry, w))
         Touch(*r);
     else
-        Queue({picture.file, w, Height(*entry, w), _preparing});
+        Queue({picture.file, w, Height(*entry, w), _preparing, true});
 }
 
 bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
@@ -465,7 +501,8 @@ void PictureCache::MakeDeferred() {
     };
     _queued.erase(std::remove_if(_queued.begin(), _queued.end(), needed), _queued.end());
     if (_batch && std::any_of(_batch->jobs.begin(), _batch->jobs.end(), needed)) {
-        FinishBatch();
+        // Only those: the rest (pictures off the screen, say) come in later frames.
+        TakeFromBatch(_deferred);
         _deferred.erase(std::remove_if(_deferred.begin(), _deferred.end(),
                                        [&](const Deferred& d) {
                                            return Find(_files[d.file], d.width) != nullptr;

@@ -115,7 +115,8 @@ private:
     struct Deferred {
         std::string file;
         int width = 0, height = 0;
-        bool ahead = false;  // for a scene still to come (held)
+        bool ahead = false;      // for a scene still to come (held)
+        bool offScreen = false;  // not drawn yet: made after those that are
         bool Same(const Deferred& o) const { return width == o.width && file == o.file; }
     };
     // The picture's entry, opened on first use; nullptr when it cannot be read (or, before the
@@ -146,8 +147,11 @@ private:
     // Finishes the running batch (waits for its workers) and keeps all it made (or, with
     // `keep` false, lets it go).
     void FinishBatch(bool keep = true);
-    // Keeps the batch's job i (its surface made); false if the file has that size already.
+    // Keeps the batch's job i (its surface made) and marks it taken.
     void KeepPrepared(size_t i);
+    // Keeps the running batch's jobs that are among `needed` now (waiting for their workers),
+    // leaving the rest to later frames.
+    void TakeFromBatch(const std::vector<Deferred>& needed);
 
     SDL_Renderer* _renderer;
     std::unordered_map<std::string, FileEntry> _files;

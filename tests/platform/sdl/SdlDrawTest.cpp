@@ -377,6 +377,49 @@ TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheEx
     EXPECT_EQ(screen.Pictures().RasterCount(), 2u) << "the exact size is drawn from then on";
 }
 
+// A coming scene's first frame waits for the rasters it draws, not for those made ahead for
+// pictures off its screen (a big curtain parked above it): those come in later frames.
+TEST(SdlPictureCache, AComingScenesFirstFrameDoesNotWaitForItsPicturesOffTheScreen) {
+    Testing::TestWorld t;
+    WindowScreen screen(t.world);
+    ASSERT_NE(screen.renderer, nullptr);
+    auto curtain = std::make_shared<Picture>();
+    curtain->width = curtain->height = 100;
+    std::string many;  // slow to rasterise at 2048 pixels
+    for (int i = 0; i < 20; ++i)
+        many += "<circle cx='" + std::to_string(i % 20 * 5) + "' cy='" + std::to_string(i * 4) +
+                "' r='30' fill='#00ff00' fill-opacity='0.5'/>";
+    curtain->file = SdlTesting::WriteFile(
+        "curtain.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>" +
+            many + "</svg>");
+    auto build = [&](World& world) {
+        world.GetScreen() = {320, 180, 96};
+        Scene& scene = world.NewEmptyScene("Scenes/Next");
+        Image& halves = scene.CreateObject("Halves").AddComponent<Image>();
+        halves.picture = HalvesPicture();
+        halves.size = {600, 600};
+        SceneObject& parked = scene.CreateObject("Curtain");
+        parked.SetLocalPosition({0, 9000, 0});
+        Image& image = parked.AddComponent<Image>();
+        image.picture = curtain;
+        image.size = {16000, 16000};  // 2048 pixels
+    };
+    {
+        World aside;
+        build(aside);
+        screen.scene.PreparePictures(aside);
+    }
+    build(t.world);
+    t.world.FlushBirths();
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "the frame took what it draws";
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 1u) << "the curtain still to come";
+    EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u);
+    screen.Pictures().WaitForPrepared();
+    EXPECT_EQ(screen.Pictures().RasterCount(), 2u);
+}
+
 // In a window, a picture parked off the screen (a curtain above it, wide enough that a circle
 // around it would reach the screen) is not drawn and not waited for: it is made in the
 // background and kept, ready for when it moves in.
