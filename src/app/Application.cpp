@@ -278,6 +278,30 @@ void Application::ApplyStartSelection() {
     }
 }
 
+bool Application::LoadStart(int index) {
+    // --game and --patient are set as the menus would set them: on the long-lived services, which
+    // come up first, before the start scene (whose own copies then stand down).
+    bool selected = false;
+    if ((_options.game || _options.patient) && !_assets->Resolve(kServicesTemplate).empty()) {
+        Platform::Scene& boot = _world->NewEmptyScene("Scenes/Start");
+        Platform::SceneLoader loader(_registry, *_assets);
+        std::vector<std::string> errors;
+        if (!loader.LoadText(
+                boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
+                "start", errors))
+            for (const std::string& e : errors)
+                Report(e);
+        _world->FlushBirths();
+        ApplyStartSelection();
+        selected = true;
+    }
+    if (!Load(index))
+        return false;
+    if (!selected)
+        ApplyStartSelection();  // a start scene of its own, without the shared template
+    return true;
+}
+
 struct Application::PlayState {
     explicit PlayState(Platform::World& world) : desktop(world) {}
     Platform::DesktopBackend desktop;
@@ -307,7 +331,6 @@ int Application::Play(int index) {
     window.width = _options.width.value_or(window.width);
     window.height = _options.height.value_or(window.height);
     window.assetRoots = _assets->Roots();
-    window.startScene = _world->Scenes().Entry(index);
 #if !defined(__EMSCRIPTEN__)
     // A window's pictures are kept between runs in the user's cache folder (a headless run, as
     // the tests make them, leaves the user's folders alone; the browser's folders last only as
@@ -320,6 +343,9 @@ int Application::Play(int index) {
             (_options.patient ? "/" + std::to_string(*_options.patient) : "");
     }
 #endif
+    // The start scene is loaded while the window opens (on a thread of its own there).
+    bool loaded = false;
+    window.startLoad = [this, index, &loaded] { loaded = LoadStart(index); };
     if (!desktop.Init(window)) {
         if (!desktop.NoDisplay().empty()) {
             Report("no display to open a window on (" + desktop.NoDisplay() +
@@ -331,26 +357,8 @@ int Application::Play(int index) {
     }
     if (!_options.seed && !_options.headless)
         Platform::Log::Info("random seed " + std::to_string(_seed) + " (repeat with --seed)");
-    // --game and --patient are set as the menus would set them: on the long-lived services, which
-    // come up first, before the start scene (whose own copies then stand down).
-    bool selected = false;
-    if ((_options.game || _options.patient) && !_assets->Resolve(kServicesTemplate).empty()) {
-        Platform::Scene& boot = _world->NewEmptyScene("Scenes/Start");
-        Platform::SceneLoader loader(_registry, *_assets);
-        std::vector<std::string> errors;
-        if (!loader.LoadText(
-                boot, std::string(R"({"objects": [{"template": ")") + kServicesTemplate + "\"}]}",
-                "start", errors))
-            for (const std::string& e : errors)
-                Report(e);
-        _world->FlushBirths();
-        ApplyStartSelection();
-        selected = true;
-    }
-    if (!Load(index))
+    if (!loaded)
         return stop(kSceneError);
-    if (!selected)
-        ApplyStartSelection();  // a start scene of its own, without the shared template
 
     // The hooks reach the run's state through the application: in the browser they are called
     // after Play has returned.

@@ -59,6 +59,9 @@ private:
     int StartScene() const;
     // Loads a scene now; false (logged) when its builder failed.
     bool Load(int index);
+    // The run's start: the long-lived services first when --game or --patient chose for them,
+    // then the scene at `index`, with the choice applied. False when the scene failed.
+    bool LoadStart(int index);
     int DumpScene(int index);
     int Check();
     int Play(int index);

@@ -199,10 +199,27 @@ void PlaybackChannel::Tick(double) {
     SendVolume();
 }
 
+void PlaybackChannel::OutputArrived() {
+    AudioOutput* out = Output();
+    if (!out || !_playing || !_playingLoop || !_playingClip)
+        return;
+    float heard = volume * (_system ? _system->Duck() : 1.0f);
+    out->Play(_channelId, *_playingClip, true, heard);
+    _sentVolume = heard;
+}
+
 // ---------------------------------------------------------------------------------------------
 // AudioSystem
 
 AudioSystem::AudioSystem(World& world) : _world(&world) {}
+
+void AudioSystem::SetOutput(AudioOutput* output) {
+    if (output == _output)
+        return;
+    _output = output;
+    for (PlaybackChannel* c : _channels)
+        c->OutputArrived();
+}
 
 void AudioSystem::Add(PlaybackChannel* c) {
     if (std::find(_channels.begin(), _channels.end(), c) == _channels.end())

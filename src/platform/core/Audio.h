@@ -90,6 +90,8 @@ public:
     int ChannelId() const { return _channelId; }
     // The frame's sound bookkeeping (AudioSystem::Update): ends single plays, sends volume.
     void Tick(double dt);
+    // A new output: a looped voice playing now starts on it (untraced: the play was traced).
+    void OutputArrived();
 
 protected:
     void OnCreated() override;
@@ -114,8 +116,10 @@ private:
 class AudioSystem {
 public:
     explicit AudioSystem(World& world);
-    // The output (not owned); nullptr plays nothing.
-    void SetOutput(AudioOutput* output) { _output = output; }
+    // The output (not owned); nullptr plays nothing. A looped voice already playing when an
+    // output comes (music started before the sound device opened) starts on it; single plays and
+    // one-shots from before are not heard.
+    void SetOutput(AudioOutput* output);
     AudioOutput* Output() const { return _output; }
     int NewChannelId() { return ++_lastChannel; }
     // Every channel's volume is scaled by this (0..1; 1 by default), as when a full-screen advert

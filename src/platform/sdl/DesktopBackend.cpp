@@ -48,10 +48,13 @@ std::string DesktopBackend::FindDefaultFont() const {
     return store.Resolve(kDefaultFont);
 }
 
-bool DesktopBackend::OpenVideo() {
+bool DesktopBackend::DriverNamed() {
     // A video driver named by the user is taken as it comes, stand-ins included.
     const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    bool named = chosen && *chosen;
+    return chosen && *chosen;
+}
+
+bool DesktopBackend::DisplayNamed() {
 #if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     // With no X11 or Wayland display named, SDL would try its drivers in turn and could end on
     // one that shows nothing.
@@ -59,11 +62,16 @@ bool DesktopBackend::OpenVideo() {
         const char* value = std::getenv(name);
         return value && *value;
     };
-    if (!named && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    if (!DriverNamed() && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
         _noDisplay = "DISPLAY and WAYLAND_DISPLAY are not set";
         return false;
     }
 #endif
+    return true;
+}
+
+bool DesktopBackend::OpenVideo() {
+    const bool named = DriverNamed();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         _noDisplay = SDL_GetError();
         if (_noDisplay.empty())
@@ -86,6 +94,7 @@ bool DesktopBackend::OpenVideo() {
 bool DesktopBackend::Init(const DesktopOptions& options) {
     Close();
     _options = options;
+    _options.startLoad = nullptr;  // run here, not kept
     _quit = false;
     _noDisplay.clear();
     _font = FindDefaultFont();
@@ -102,6 +111,9 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     if (options.headless)
         noFont();
     if (!options.headless) {
+        // A run that cannot show loads no scene.
+        if (!DisplayNamed())
+            return false;
         if (options.sound)
             MixerOutput::Preload();
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -112,26 +124,28 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
             _rasterFiles = std::make_shared<RasterFileCache>(options.rasterCache);
             _rasterFiles->Preload(_rasterFiles->StartList(RasterStart()));
         }
-        // The drawing comes before its renderer: the start scene is built aside and its pictures
-        // made while the video starts and the window opens.
+        // The drawing comes before its renderer: the start scene is loaded and its pictures made
+        // while the video starts and the window opens.
         _scene = std::make_unique<SceneRenderer>(nullptr, _font);
         _scene->Pictures().UseFileCache(_rasterFiles, RasterStart());
         _scene->Pictures().SetStandIns(true);
+        auto start = [this, &options] {
+            if (!options.startLoad)
+                return;
+            options.startLoad();
+            _scene->PreparePictures(*_world);
+        };
         bool video = false;
 #if CLINIC_THREADS
         // On a thread of its own: until it is joined this thread touches neither the world, its
         // scenes and objects, nor the drawing (the video, the window and the renderer only).
-        std::thread starter;
-        if (options.startScene)
-            starter = std::thread([this, entry = *options.startScene] { PrepareScene(entry); });
+        std::thread starter(start);
         video = OpenVideo();
         if (video)
             OpenWindow();
-        if (starter.joinable())
-            starter.join();
+        starter.join();
 #else
-        if (options.startScene)
-            PrepareScene(*options.startScene);
+        start();
         video = OpenVideo();
         if (video)
             OpenWindow();
@@ -154,14 +168,14 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         UpdateScreen();
         _world->SetDrawHook([this](World&) { Draw(); });
         _world->SetScenePreparer([this](World&, const SceneEntry& entry) { PrepareScene(entry); });
-        if (options.sound) {
-            _sound = MixerOutput::Open();
-            if (_sound)
-                _world->Audio().SetOutput(_sound.get());
-        }
+        // The sound device opens once the first frame shows (Present); music the start scene
+        // has begun starts then.
+        _soundToOpen = options.sound;
     }
     _world->SetUrlOpener([this](const std::string& address) { RequestLink(address); });
     _open = true;
+    if (options.headless && options.startLoad)
+        options.startLoad();
     return true;
 }
 
@@ -194,6 +208,7 @@ void DesktopBackend::Close() {
             _world->Audio().SetOutput(nullptr);
     }
     _open = false;
+    _soundToOpen = false;
     _gate.Close();
     _sound.reset();
     _offscreen.reset();
@@ -321,6 +336,12 @@ void DesktopBackend::Present() {
         return;
     SDL_RenderPresent(_renderer);
     _scene->EndFrame();
+    if (_soundToOpen) {
+        _soundToOpen = false;
+        _sound = MixerOutput::Open();
+        if (_sound)
+            _world->Audio().SetOutput(_sound.get());
+    }
 }
 
 bool DesktopBackend::Screenshot(const std::string& file, int width, int height) {

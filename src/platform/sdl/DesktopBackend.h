@@ -65,10 +65,12 @@ struct DesktopOptions {
     // (`rasterStart`, with the window's size) drew first are read while the window opens.
     std::string rasterCache;
     std::string rasterStart;
-    // The scene the window starts with (not owned; may be null): built aside, on a thread of its
-    // own where there are threads, so that it and its pictures are made while the video starts
-    // and the window and its renderer are created.
-    const SceneEntry* startScene = nullptr;
+    // Loads the scene the run starts with into the world (may be empty). With a window and
+    // threads it runs on a thread of its own while the video starts and the window and its
+    // renderer are created (the world is that thread's alone until Init returns), and the
+    // scene's pictures are made from it meanwhile; else Init runs it (headless: last). Not run
+    // when there is no display.
+    std::function<void()> startLoad;
 };
 
 class DesktopBackend {
@@ -82,8 +84,8 @@ public:
     DesktopBackend(const DesktopBackend&) = delete;
     DesktopBackend& operator=(const DesktopBackend&) = delete;
 
-    // Opens the window (or the headless screen) and the sound device, and sets the world's
-    // screen. False when there is no window to be had: with the reason logged, or, when the
+    // Opens the window (or the headless screen), sets the world's screen and loads the start
+    // scene (DesktopOptions::startLoad); the sound device opens once the first frame shows. False when there is no window to be had: with the reason logged, or, when the
     // machine has no display at all, with NoDisplay() saying why and nothing logged.
     bool Init(const DesktopOptions& options);
     // After an Init that found no display: why (such as "DISPLAY and WAYLAND_DISPLAY are not
@@ -138,6 +140,9 @@ private:
     void PrepareScene(const SceneEntry& entry);
     // Starts SDL's video for a window; false, with _noDisplay set, when there is no display.
     bool OpenVideo();
+    // False, with _noDisplay set, when no display is named for SDL to find (Linux); cheap.
+    bool DisplayNamed();
+    static bool DriverNamed();
     void UpdateScreen();
     void DrawOverlays(SceneRenderer& renderer);
     std::string FindDefaultFont() const;
@@ -157,6 +162,7 @@ private:
     void OpenWindow();                // the window and its renderer (null where they fail)
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
+    bool _soundToOpen = false;  // at the first Present
     std::string _font;
     ParentalGate _gate;
     const SimulatedAdNetwork* _adverts = nullptr;

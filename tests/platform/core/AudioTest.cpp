@@ -95,8 +95,6 @@ TEST_F(AudioTest, PlayOneShotsOnTopAndStopReachTheOutputAndTheTrace) {
     EXPECT_EQ(Sounds().back(), "Fx once SmallParticle");
 }
 
-// A single play lasts its clip's length in game time, however it is cut into frames; a looped
-// one lasts until stopped. One-shots never make the channel "playing".
 TEST_F(AudioTest, IsPlayingFollowsGameTime) {
     struct Case {
         double length;
@@ -240,6 +238,42 @@ TEST_F(AudioTest, OperationsByNameAndNoOutput) {
     t.Frames(30);
     EXPECT_FALSE(fx.IsPlaying());
     EXPECT_EQ(Sounds().back(), "Fx once SmallParticle");
+}
+
+// The sound device may open after the scene has started its music: the loop starts on it then,
+// at the channel's volume; what was played once before is not heard late, nor traced again.
+TEST_F(AudioTest, AnOutputThatComesLateStartsTheLoopsAlreadyPlaying) {
+    t.world.Audio().SetOutput(nullptr);
+    PlaybackChannel& music = Channel("Music");
+    music.clip = Clip("Music", 30);
+    music.loop = true;
+    music.SetVolume(0.5f);
+    music.Play();
+    PlaybackChannel& fx = Channel("Fx");
+    fx.clip = spray;
+    fx.Play();
+    fx.PlayOnce(pop);
+    PlaybackChannel& stopped = Channel("Stopped");
+    stopped.clip = badge;
+    stopped.loop = true;
+    stopped.Play();
+    stopped.Stop();
+    t.world.Audio().SetDuck(0.5f);
+    t.Frames(1);
+    const size_t traced = Sounds().size();
+
+    t.world.Audio().SetOutput(&output);
+    ASSERT_EQ(output.calls.size(), 1u);
+    EXPECT_EQ(output.calls[0].op, "play");
+    EXPECT_EQ(output.calls[0].clip, "Music");
+    EXPECT_TRUE(output.calls[0].loop);
+    EXPECT_FLOAT_EQ(output.calls[0].volume, 0.25f);
+    EXPECT_EQ(Sounds().size(), traced);
+    t.Frames(1);
+    EXPECT_EQ(output.Count("play"), 1u);
+    EXPECT_EQ(output.Count("once"), 0u);
+    t.world.Audio().SetOutput(&output);
+    EXPECT_EQ(output.Count("play"), 1u) << "the same output again changes nothing";
 }
 
 }  // namespace

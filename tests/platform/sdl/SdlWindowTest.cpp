@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "SdlTestSupport.h"
 #include "TestWorld.h"
@@ -66,19 +67,22 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
     options.height = 360;
     options.vsync = false;
     options.sound = false;
-    // The start scene is built aside while the window opens, and its picture made meanwhile.
+    // The start scene is loaded while the window opens, and its picture made meanwhile.
     auto dot = std::make_shared<Picture>();
     dot->width = dot->height = 100;
     dot->file =
         SdlTesting::WriteFile("window-dot.svg",
                               "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
                               "<circle cx='50' cy='50' r='50' fill='#00ff00'/></svg>");
-    SceneEntry start{"Scenes/Start", [&](Scene& scene) {
-                         scene.CreateObject("Dot").AddComponent<Image>().picture = dot;
-                         return true;
-                     }};
-    options.startScene = &start;
+    std::thread::id loader;
+    options.startLoad = [&] {
+        t.Make("Dot").AddComponent<Image>().picture = dot;
+        t.world.FlushBirths();
+        loader = std::this_thread::get_id();
+    };
     ASSERT_TRUE(backend.Init(options));
+    EXPECT_NE(loader, std::this_thread::get_id()) << "loaded beside the window's opening";
+    EXPECT_NE(t.world.Find("Dot"), nullptr);
     SDL_Window* window = backend.Window();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(t.world.GetScreen().width, 640);
