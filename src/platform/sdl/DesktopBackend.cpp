@@ -114,8 +114,6 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         // A run that cannot show loads no scene.
         if (!DisplayNamed())
             return false;
-        if (options.sound)
-            MixerOutput::Preload();
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -168,8 +166,8 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         UpdateScreen();
         _world->SetDrawHook([this](World&) { Draw(); });
         _world->SetScenePreparer([this](World&, const SceneEntry& entry) { PrepareScene(entry); });
-        // The sound device opens once the first frame shows (Present); music the start scene
-        // has begun starts then.
+        // The sound library is loaded once the first frame shows, and the device opened when it
+        // has (Present); music the start scene has begun starts then.
         _soundToOpen = options.sound;
     }
     _world->SetUrlOpener([this](const std::string& address) { RequestLink(address); });
@@ -337,10 +335,13 @@ void DesktopBackend::Present() {
     SDL_RenderPresent(_renderer);
     _scene->EndFrame();
     if (_soundToOpen) {
-        _soundToOpen = false;
-        _sound = MixerOutput::Open();
-        if (_sound)
-            _world->Audio().SetOutput(_sound.get());
+        MixerOutput::Preload();
+        if (MixerOutput::Loaded()) {
+            _soundToOpen = false;
+            _sound = MixerOutput::Open();
+            if (_sound)
+                _world->Audio().SetOutput(_sound.get());
+        }
     }
 }
 

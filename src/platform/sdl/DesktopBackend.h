@@ -85,8 +85,9 @@ public:
     DesktopBackend& operator=(const DesktopBackend&) = delete;
 
     // Opens the window (or the headless screen), sets the world's screen and loads the start
-    // scene (DesktopOptions::startLoad); the sound device opens once the first frame shows. False when there is no window to be had: with the reason logged, or, when the
-    // machine has no display at all, with NoDisplay() saying why and nothing logged.
+    // scene (DesktopOptions::startLoad); the sound device opens once the first frame shows.
+    // False when there is no window to be had: with the reason logged, or, when the machine has
+    // no display at all, with NoDisplay() saying why and nothing logged.
     bool Init(const DesktopOptions& options);
     // After an Init that found no display: why (such as "DISPLAY and WAYLAND_DISPLAY are not
     // set"); else empty. SDL's stand-in drivers that show nothing ("dummy", "offscreen") count
@@ -162,7 +163,7 @@ private:
     void OpenWindow();                // the window and its renderer (null where they fail)
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
-    bool _soundToOpen = false;  // at the first Present
+    bool _soundToOpen = false;  // at a Present, once the library has loaded
     std::string _font;
     ParentalGate _gate;
     const SimulatedAdNetwork* _adverts = nullptr;

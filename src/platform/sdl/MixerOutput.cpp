@@ -22,13 +22,14 @@ int MixerVolume(float v) {
 }
 
 // SDL2_mixer's functions, reached through this table. On the desktop the library is opened with
-// dlopen, on a thread of its own while the window starts: it brings fourteen libraries of
+// dlopen, on a thread of its own once the first frame shows: it brings fourteen libraries of
 // decoders, which linked with the program would be loaded before main, on the way to the first
-// frame. The browser build links it in.
+// frame (and while they load, no other thread can start one). The browser build links it in.
+// clang-format off
 #define CLINIC_MIXER_FUNCTIONS(X)                                                    \
-    X(OpenAudio)                                                                     \
-    X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(FreeChunk) X(PlayChannelTimed) \
-        X(HaltChannel) X(Playing) X(Volume) X(Pause) X(Resume)
+    X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(FreeChunk)       \
+    X(PlayChannelTimed) X(HaltChannel) X(Playing) X(Volume) X(Pause) X(Resume)
+// clang-format on
 struct MixerLibrary {
 #define CLINIC_MIXER_FIELD(name) decltype(&Mix_##name) name = nullptr;
     CLINIC_MIXER_FUNCTIONS(CLINIC_MIXER_FIELD)
@@ -102,6 +103,10 @@ const MixerLibrary& Mixer() {
 
 void MixerOutput::Preload() {
     MixerLoading();
+}
+
+bool MixerOutput::Loaded() {
+    return MixerLoading().wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
 std::unique_ptr<MixerOutput> MixerOutput::Open() {

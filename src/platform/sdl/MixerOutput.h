@@ -26,7 +26,11 @@ public:
     static constexpr int kOneShotChannels = 16;
 
     // Starts loading the sound library in the background (Open waits for it); once is enough.
+    // While a library loads, other threads wait to start a thread: start it when the program
+    // has no threads to start soon (after the first frame).
     static void Preload();
+    // The library has loaded (or failed to): Open will not wait. True without threads.
+    static bool Loaded();
     // Opens the sound device; nullptr (logged) when there is none.
     static std::unique_ptr<MixerOutput> Open();
     ~MixerOutput() override;
