@@ -1,11 +1,14 @@
 // The desktop program beside a plain SDL2 program of our own, in one run:
-//   FirstFrame/<scene>/<cold|warm>: process start to the first frame on screen of the real
-//               program (build/<preset>/clinic, its frame-time line on stdout) at 1920 x 1080,
-//               started at a scene (the first of the index, and the Quenby stage), against a
-//               program that opens a window and draws one frame; and the peak memory (getrusage
-//               maxrss) of each. Cold runs start with an empty per-user cache folder, warm ones
-//               with the folder an earlier run filled. SDL_BENCH_SCENES (comma-separated scene
-//               paths, "first" for the first of the index) chooses other scenes.
+//   FirstFrame/<scene>/<fresh|cold|warm>: process start to the first frame on screen of the
+//               real program (build/<preset>/clinic, its frame-time line on stdout) at 1920 x
+//               1080, started at a scene (the first of the index, and the Quenby stage), against
+//               a program that opens a window and draws one frame; and the peak memory
+//               (getrusage maxrss) of each. Fresh runs start with an empty per-user cache folder
+//               (a first start on the machine: the graphics driver compiles its shaders too),
+//               cold ones without the program's raster cache in it (the driver's own cache is
+//               kept), warm ones with the folder an earlier run filled. SDL_BENCH_SCENES
+//               (comma-separated scene paths, "first" for the first of the index) chooses other
+//               scenes.
 //   SceneChange: the real program plays a script in a window with --frame-times (by default the
 //               whole-app playthrough, tests/content/WholeApp.txt, with the adverts filling;
 //               SDL_BENCH_SCRIPT and SDL_BENCH_SCRIPT_SCENE choose another script and start
@@ -173,21 +176,26 @@ ChildRun RunProgram(const std::string& scene, const fs::path& cache, const fs::p
 
 // Both programs in turns (the first of each pair alternating), so that a busy machine slows
 // both alike; the figures are medians.
-void FirstFrame(benchmark::State& state, const std::string& scene, bool cold) {
+enum class Start { Fresh, Cold, Warm };
+
+void FirstFrame(benchmark::State& state, const std::string& scene, Start start) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
     }
     fs::path dir = ScratchFolder("start");
     fs::path warmCache = dir / "warm-cache", prefs = dir / "prefs.txt";
-    if (!cold)
+    const bool fresh = start == Start::Fresh;
+    if (!fresh)
         RunProgram(scene, warmCache, prefs);  // fills the cache
     std::vector<double> plain, program;
     long plainPeak = 0, programPeak = 0;
     bool plainFirst = true;
     int run = 0;
     for (auto _ : state) {
-        fs::path cache = cold ? dir / ("cold-" + std::to_string(run++)) : warmCache;
+        fs::path cache = fresh ? dir / ("fresh-" + std::to_string(run++)) : warmCache;
+        if (start == Start::Cold)
+            fs::remove_all(cache / "clinic");  // the program's own folder in the cache
         auto plainRun = [&] {
             return RunChild({SDL_BENCH_PLAIN, std::to_string(kWidth), std::to_string(kHeight)},
                             kQuiet);
@@ -201,7 +209,7 @@ void FirstFrame(benchmark::State& state, const std::string& scene, bool cold) {
             a = plainRun();
         }
         plainFirst = !plainFirst;
-        if (cold)
+        if (fresh)
             fs::remove_all(cache);
         if (!a.ok || !b.ok) {
             state.SkipWithError(a.ok ? "the program failed" : "the plain program failed");
@@ -235,13 +243,16 @@ std::vector<std::string> BenchScenes() {
 }
 
 const bool kFirstFrameRegistered = [] {
+    const std::pair<Start, const char*> starts[] = {
+        {Start::Fresh, "fresh"}, {Start::Cold, "cold"}, {Start::Warm, "warm"}};
     for (const std::string& scene : BenchScenes())
-        for (bool cold : {true, false})
+        for (const auto& [start, name] : starts)
             benchmark::RegisterBenchmark(
-                ("FirstFrame/" + (scene.empty() ? std::string("first") : scene) +
-                 (cold ? "/cold" : "/warm"))
+                ("FirstFrame/" + (scene.empty() ? std::string("first") : scene) + "/" + name)
                     .c_str(),
-                [scene, cold](benchmark::State& state) { FirstFrame(state, scene, cold); })
+                [scene, start = start](benchmark::State& state) {
+                    FirstFrame(state, scene, start);
+                })
                 ->UseManualTime()
                 ->Iterations(10)
                 ->Unit(benchmark::kMillisecond);

@@ -294,8 +294,6 @@ void DesktopBackend::Update(double dt) {
 void DesktopBackend::PrepareScene(const SceneEntry& entry) {
     if (!_scene || !entry.build)
         return;
-    // (Before the renderer exists only the rasters are made; their textures come with the
-    // first frame.)
     // Built aside in a world of its own that never runs: its objects get no callbacks and change
     // nothing, and whatever the build reports is reported when the scene loads for real.
     World aside;
