@@ -7,7 +7,9 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #if CLINIC_THREADS
 #include <atomic>
 #include <condition_variable>
@@ -407,6 +409,12 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
 }
 
 SDL_Surface* PictureCache::RasteriseSurface(const std::string& bytes, int width, int height) {
+    if (SDL_Surface* banded = RasteriseBands(bytes, width, height))
+        return banded;
+    return RasteriseWhole(bytes, width, height);
+}
+
+SDL_Surface* PictureCache::RasteriseWhole(const std::string& bytes, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 #if SDL_IMAGE_MAJOR_VERSION > 2 || (SDL_IMAGE_MAJOR_VERSION == 2 && SDL_IMAGE_MINOR_VERSION >= 6)
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
@@ -419,6 +427,113 @@ SDL_Surface* PictureCache::RasteriseSurface(const std::string& bytes, int width,
     if (rw)
         SDL_RWclose(rw);
     return surface;
+}
+
+SDL_Surface* PictureCache::RasteriseBands(const std::string& bytes, int width, int height) {
+#if !CLINIC_THREADS
+    (void)bytes;
+    (void)width;
+    (void)height;
+    return nullptr;
+#else
+    const long pixels = static_cast<long>(width) * height;
+    const int bands = static_cast<int>(std::min<long>(kMostBands, pixels / kBandPixels));
+    if (bands < 2)
+        return nullptr;
+    // The root tag as our pictures have it: viewBox="0 0 W H" width="W" height="H" (any origin,
+    // any multiple): a band is the same document with its strip as the viewBox.
+    const size_t open = bytes.find("<svg");
+    const size_t close = open == std::string::npos ? open : bytes.find('>', open);
+    if (close == std::string::npos)
+        return nullptr;
+    const std::string tag = bytes.substr(open, close - open);
+    // The value of an attribute of the tag and where it stands (npos when it has none).
+    auto attribute = [&](const char* name, size_t& at, size_t& length) {
+        const std::string key = std::string(" ") + name + "=";
+        size_t k = tag.find(key);
+        if (k == std::string::npos || k + key.size() >= tag.size())
+            return false;
+        const char quote = tag[k + key.size()];
+        at = k + key.size() + 1;
+        size_t end = quote == '"' || quote == '\'' ? tag.find(quote, at) : std::string::npos;
+        if (end == std::string::npos)
+            return false;
+        length = end - at;
+        return true;
+    };
+    size_t boxAt = 0, boxLength = 0, wAt = 0, wLength = 0, hAt = 0, hLength = 0;
+    if (!attribute("viewBox", boxAt, boxLength) || !attribute("width", wAt, wLength) ||
+        !attribute("height", hAt, hLength))
+        return nullptr;
+    auto number = [](const std::string& text, double& value) {
+        char* end = nullptr;
+        value = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0;
+    };
+    double x = 0, y = 0, w = 0, h = 0, wide = 0, high = 0;
+    std::string box = tag.substr(boxAt, boxLength);
+    std::replace(box.begin(), box.end(), ',', ' ');
+    std::istringstream boxNumbers(box);
+    if (!(boxNumbers >> x >> y >> w >> h) || !(boxNumbers >> std::ws).eof() || w <= 0 || h <= 0 ||
+        !number(tag.substr(wAt, wLength), wide) || !number(tag.substr(hAt, hLength), high) ||
+        std::abs(wide / high - w / h) > 1e-6 * (w / h))
+        return nullptr;
+    // Band i: rows [first, last) of the raster.
+    auto document = [&](int first, int last) {
+        const double part = static_cast<double>(last - first) / height;
+        char heightValue[32], boxValue[128];
+        std::snprintf(heightValue, sizeof heightValue, "%.17g", high * part);
+        std::snprintf(boxValue, sizeof boxValue, "%.17g %.17g %.17g %.17g", x,
+                      y + h * first / height, w, h * part);
+        // The later attribute first, so that the earlier one's place stands.
+        std::string root = tag;
+        if (boxAt > hAt) {
+            root.replace(boxAt, boxLength, boxValue);
+            root.replace(hAt, hLength, heightValue);
+        } else {
+            root.replace(hAt, hLength, heightValue);
+            root.replace(boxAt, boxLength, boxValue);
+        }
+        return bytes.substr(0, open) + root + bytes.substr(close);
+    };
+    std::vector<SDL_Surface*> made(static_cast<size_t>(bands), nullptr);
+    auto band = [&](int i) {
+        const int first = height * i / bands, last = height * (i + 1) / bands;
+        made[static_cast<size_t>(i)] = RasteriseWhole(document(first, last), width, last - first);
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < bands; ++i)
+        threads.emplace_back(band, i);
+    band(0);
+    for (std::thread& t : threads)
+        t.join();
+    SDL_Surface* whole = nullptr;
+    bool fits = made[0] && made[0]->format->BytesPerPixel == 4;
+    for (int i = 0; fits && i < bands; ++i) {
+        const SDL_Surface* b = made[static_cast<size_t>(i)];
+        fits = b && b->w == width && b->h == height * (i + 1) / bands - height * i / bands &&
+               b->format->format == made[0]->format->format;
+    }
+    if (fits)
+        whole = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, made[0]->format->format);
+    if (whole && SDL_LockSurface(whole) == 0) {
+        for (int i = 0; i < bands; ++i) {
+            SDL_Surface* b = made[static_cast<size_t>(i)];
+            const int first = height * i / bands;
+            if (SDL_LockSurface(b) != 0)
+                continue;
+            for (int row = 0; row < b->h; ++row)
+                std::memcpy(static_cast<uint8_t*>(whole->pixels) + (first + row) * whole->pitch,
+                            static_cast<const uint8_t*>(b->pixels) + row * b->pitch,
+                            static_cast<size_t>(width) * 4);
+            SDL_UnlockSurface(b);
+        }
+        SDL_UnlockSurface(whole);
+    }
+    for (SDL_Surface* b : made)
+        SDL_FreeSurface(b);  // null-safe
+    return whole;
+#endif
 }
 
 SDL_Surface* PictureCache::MakeSurface(const FileEntry& entry, int width, int height) const {

@@ -88,6 +88,17 @@ public:
     static unsigned WorkerCount();
     // Pixel size rounded up to the size step (at least one step).
     static int Quantise(float pixels);
+    // An SVG document's pixels at a size (nullptr when it cannot be read). A big raster is made in
+    // horizontal bands side by side, where there are threads and the document's root tag gives
+    // a viewBox the width and height match: at most kMostBands, one per kBandPixels.
+    static SDL_Surface* RasteriseSurface(const std::string& bytes, int width, int height);
+    // The same in one piece.
+    static SDL_Surface* RasteriseWhole(const std::string& bytes, int width, int height);
+    // RasteriseSurface's bands; nullptr when the raster is small, the document not banded or the
+    // build has no threads.
+    static SDL_Surface* RasteriseBands(const std::string& bytes, int width, int height);
+    static constexpr long kBandPixels = 600 * 1000;
+    static constexpr int kMostBands = 4;
     // Ends a frame: lets go of rasters not drawn for kKeepFrames frames.
     void EndFrame();
     // How many times a file was decoded or rasterised since the cache was made.
@@ -137,7 +148,7 @@ private:
     // The pixels of an SVG at a size, from the file cache or rasterised (and then stored there).
     // Thread-safe: no renderer, no state of the cache but the file cache's folder.
     SDL_Surface* MakeSurface(const FileEntry& entry, int width, int height) const;
-    static SDL_Surface* RasteriseSurface(const std::string& bytes, int width, int height);
+
     // Makes a texture of a raster and keeps it; frees the surface.
     SDL_Texture* Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface, int width,
                       int height);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "SdlTestSupport.h"
@@ -375,6 +377,60 @@ TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheEx
     EXPECT_EQ(screen.Pictures().PreparingCount(), 0u);
     t.Frames(1);
     EXPECT_EQ(screen.Pictures().RasterCount(), 2u) << "the exact size is drawn from then on";
+}
+
+// A big raster is made in bands side by side: the picture made whole, but for anti-aliasing
+// within a few levels at a few edge pixels. A document whose root tag the bands cannot follow
+// is made whole.
+TEST(SdlPictureCache, ABigRasterMadeInBandsIsThePictureMadeWhole) {
+    const std::string body =
+        "<rect width='200' height='100' fill='#ffffff'/>"
+        "<circle cx='100' cy='50' r='45' fill='#ff0000'/>"
+        "<path d='M0 0 C60 100 140 0 200 100' stroke='#0000ff' stroke-width='3' fill='none'/>"
+        "</svg>";
+    const std::string banded =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100' "
+        "width='400' height='200'>" +
+        body;
+    const std::string whole =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>" + body;
+    const int w = 2000, h = 1000;  // 2 million pixels: three bands
+    ASSERT_GE(static_cast<long>(w) * h / PictureCache::kBandPixels, 3);
+    struct Case {
+        const std::string& svg;
+        bool inBands;
+    } cases[] = {{banded, true}, {whole, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inBands ? "in bands" : "whole");
+        SDL_Surface* bands = PictureCache::RasteriseBands(c.svg, w, h);
+        EXPECT_EQ(bands != nullptr, c.inBands);
+        SDL_FreeSurface(bands);
+        SDL_Surface* made = PictureCache::RasteriseSurface(c.svg, w, h);
+        SDL_Surface* reference = PictureCache::RasteriseWhole(c.svg, w, h);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(reference, nullptr);
+        ASSERT_EQ(made->w, w);
+        ASSERT_EQ(made->h, h);
+        ASSERT_EQ(made->format->format, reference->format->format);
+        int most = 0;
+        long off = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * 4; ++x) {
+                int d = std::abs(
+                    static_cast<const uint8_t*>(made->pixels)[y * made->pitch + x] -
+                    static_cast<const uint8_t*>(reference->pixels)[y * reference->pitch + x]);
+                most = std::max(most, d);
+                off += d > 2;
+            }
+        if (c.inBands) {
+            EXPECT_LE(most, 48);
+            EXPECT_LT(off, w) << "a few edge pixels";
+        } else {
+            EXPECT_EQ(most, 0);
+        }
+        SDL_FreeSurface(made);
+        SDL_FreeSurface(reference);
+    }
 }
 
 // A coming scene's first frame waits for the rasters it draws, not for those made ahead for
