@@ -152,12 +152,8 @@ void PictureCache::TakePrepared() {
         for (size_t i = b.kept; i < b.jobs.size() && Clock::now() < until; ++i) {
             if (b.taken[i])
                 continue;
-#if CLINIC_THREADS
-            if (!b.made[i].load(std::memory_order_acquire))
+            if (!Made(i, false))
                 break;
-#else
-            b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
-#endif
             KeepPrepared(i);
         }
         if (b.kept == b.jobs.size())
@@ -174,15 +170,24 @@ void PictureCache::TakeFromBatch(const std::vector<Deferred>& needed) {
         if (b.taken[i] || std::none_of(needed.begin(), needed.end(),
                                        [&](const Deferred& d) { return d.Same(b.jobs[i]); }))
             continue;
-#if CLINIC_THREADS
-        b.made[i].wait(false, std::memory_order_acquire);
-#else
-        b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
-#endif
+        Made(i, true);
         KeepPrepared(i);
     }
     if (b.kept == b.jobs.size())
         FinishBatch();
+}
+
+bool PictureCache::Made(size_t i, bool wait) {
+    Batch& b = *_batch;
+#if CLINIC_THREADS
+    if (wait)
+        b.made[i].wait(false, std::memory_order_acquire);
+    return b.made[i].load(std::memory_order_acquire);
+#else
+    (void)wait;
+    b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
+    return true;
+#endif
 }
 
 void PictureCache::FinishBatch(bool keep) {
@@ -192,24 +197,13 @@ void PictureCache::FinishBatch(bool keep) {
 #if CLINIC_THREADS
     for (std::thread& t : b.workers)
         t.join();
-    if (!keep) {
-        for (SDL_Surface* surface : b.surfaces)
-            SDL_FreeSurface(surface);  // null-safe
-        _batch.reset();
-        return;
-    }
-#else
-    if (!keep) {
-        _batch.reset();
-        return;
-    }
-    for (size_t i = b.kept; i < b.jobs.size(); ++i)
-        if (!b.taken[i])
-            b.surfaces[i] = MakeSurface(*b.sources[i], b.jobs[i].width, b.jobs[i].height);
 #endif
-    for (size_t i = b.kept; i < b.jobs.size(); ++i)
-        if (!b.taken[i])
-            KeepPrepared(i);
+    if (keep)
+        for (size_t i = b.kept; i < b.jobs.size(); ++i)
+            if (!b.taken[i] && Made(i, true))
+                KeepPrepared(i);
+    for (SDL_Surface* surface : b.surfaces)
+        SDL_FreeSurface(surface);  // those not kept (null-safe)
     _batch.reset();
 }
 

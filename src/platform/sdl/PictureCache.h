@@ -163,6 +163,9 @@ private:
     // Keeps the running batch's jobs that are among `needed` now (waiting for their workers),
     // leaving the rest to later frames.
     void TakeFromBatch(const std::vector<Deferred>& needed);
+    // Whether the batch's job i has its surface: with threads, made by a worker (waited for when
+    // `wait`); without, made now.
+    bool Made(size_t i, bool wait);
 
     SDL_Renderer* _renderer;
     std::unordered_map<std::string, FileEntry> _files;
