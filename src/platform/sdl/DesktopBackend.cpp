@@ -207,6 +207,7 @@ void DesktopBackend::Close() {
     }
     _open = false;
     _soundToOpen = false;
+    _presented = 0;
     _gate.Close();
     _sound.reset();
     _offscreen.reset();
@@ -332,7 +333,8 @@ void DesktopBackend::Present() {
         return;
     SDL_RenderPresent(_renderer);
     _scene->EndFrame();
-    if (_soundToOpen) {
+    // Not in the first frame's turn: in the browser the frame shows once the turn is over.
+    if (_soundToOpen && _presented++ > 0) {
         MixerOutput::Preload();
         if (MixerOutput::Loaded()) {
             _soundToOpen = false;

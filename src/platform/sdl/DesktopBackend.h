@@ -26,6 +26,7 @@
 //
 // Init installs the world's draw hook, its link opener and its sound output; Close removes them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -163,7 +164,8 @@ private:
     void OpenWindow();                // the window and its renderer (null where they fail)
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
-    bool _soundToOpen = false;  // at a Present, once the library has loaded
+    bool _soundToOpen = false;  // at a Present after the first, once the library has loaded
+    uint64_t _presented = 0;    // frames presented
     std::string _font;
     ParentalGate _gate;
     const SimulatedAdNetwork* _adverts = nullptr;
