@@ -175,7 +175,8 @@ ChildRun RunProgram(const std::string& scene, const fs::path& cache, const fs::p
 }
 
 // Both programs in turns (the first of each pair alternating), so that a busy machine slows
-// both alike; the figures are medians.
+// both alike; the figures are medians of 20 (a shared machine moves a start by a tenth from run to
+// run).
 enum class Start { Fresh, Cold, Warm };
 
 void FirstFrame(benchmark::State& state, const std::string& scene, Start start) {
@@ -254,7 +255,7 @@ const bool kFirstFrameRegistered = [] {
                     FirstFrame(state, scene, start);
                 })
                 ->UseManualTime()
-                ->Iterations(10)
+                ->Iterations(20)
                 ->Unit(benchmark::kMillisecond);
     return true;
 }();
