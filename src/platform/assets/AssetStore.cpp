@@ -206,14 +206,11 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
     in.close();
     std::string text;
     ReadWholeFile(file, text);
-    // The svg element's start tag: from the first "<svg" to the next '>'.
-    size_t open = text.find("<svg");
-    size_t close = open == std::string::npos ? open : text.find('>', open);
-    if (close == std::string::npos) {
+    std::string_view tag = SvgRootTag(text);
+    if (tag.empty()) {
         error = file + ": not an SVG or PNG picture";
         return false;
     }
-    std::string_view tag = std::string_view(text).substr(open, close - open + 1);
     std::string w, h;
     if (FirstAttribute(tag, "width", true,
                        [&](std::string_view v) { return LeadingNumber(v, w); }) &&
@@ -228,6 +225,25 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
         return true;
     error = file + ": the svg element has no width/height or viewBox";
     return false;
+}
+
+std::string_view SvgRootTag(std::string_view document) {
+    size_t open = document.find("<svg");
+    size_t close = open == std::string_view::npos ? open : document.find('>', open);
+    return close == std::string_view::npos ? std::string_view()
+                                           : document.substr(open, close - open);
+}
+
+bool SvgAttributeValue(std::string_view tag, std::string_view name, size_t& at, size_t& length) {
+    return FirstAttribute(tag, name, true, [&](std::string_view value) {
+        const char quote = value.data()[-1];
+        size_t end = value.find(quote);
+        if (end == std::string_view::npos)
+            return false;
+        at = static_cast<size_t>(value.data() - tag.data());
+        length = end;
+        return true;
+    });
 }
 
 bool ReadWavLength(const std::string& file, double& seconds, std::string& error) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Animation.h"
@@ -47,6 +48,12 @@ private:
 bool ReadWholeFile(const std::string& file, std::string& bytes);
 // Natural size of a picture file (SVG width/height or viewBox; PNG header), in canvas units.
 bool ReadPictureSize(const std::string& file, float& width, float& height, std::string& error);
+// The start tag of an SVG document's svg element: from the first "<svg" up to the next '>'
+// (excluded); empty when there is none.
+std::string_view SvgRootTag(std::string_view document);
+// Where the quoted value of an attribute of an svg start tag stands in the tag: the first
+// `name=` that does not end a longer word, as ReadPictureSize reads them. False when there is none.
+bool SvgAttributeValue(std::string_view tag, std::string_view name, size_t& at, size_t& length);
 // Length of a WAV file in seconds.
 bool ReadWavLength(const std::string& file, double& seconds, std::string& error);
 // The length of an Ogg Vorbis file: its last page's granule position over the sample rate of

@@ -436,28 +436,16 @@ SDL_Surface* PictureCache::RasteriseBands(const std::string& bytes, int width, i
         return nullptr;
     // The root tag as our pictures have it: viewBox="0 0 W H" width="W" height="H" (any origin,
     // any multiple): a band is the same document with its strip as the viewBox.
-    const size_t open = bytes.find("<svg");
-    const size_t close = open == std::string::npos ? open : bytes.find('>', open);
-    if (close == std::string::npos)
+    const std::string_view root = SvgRootTag(bytes);
+    if (root.empty())
         return nullptr;
-    const std::string tag = bytes.substr(open, close - open);
-    // The value of an attribute of the tag and where it stands (npos when it has none).
-    auto attribute = [&](const char* name, size_t& at, size_t& length) {
-        const std::string key = std::string(" ") + name + "=";
-        size_t k = tag.find(key);
-        if (k == std::string::npos || k + key.size() >= tag.size())
-            return false;
-        const char quote = tag[k + key.size()];
-        at = k + key.size() + 1;
-        size_t end = quote == '"' || quote == '\'' ? tag.find(quote, at) : std::string::npos;
-        if (end == std::string::npos)
-            return false;
-        length = end - at;
-        return true;
-    };
+    const size_t open = static_cast<size_t>(root.data() - bytes.data());
+    const size_t close = open + root.size();
+    const std::string tag(root);
     size_t boxAt = 0, boxLength = 0, wAt = 0, wLength = 0, hAt = 0, hLength = 0;
-    if (!attribute("viewBox", boxAt, boxLength) || !attribute("width", wAt, wLength) ||
-        !attribute("height", hAt, hLength))
+    if (!SvgAttributeValue(tag, "viewBox", boxAt, boxLength) ||
+        !SvgAttributeValue(tag, "width", wAt, wLength) ||
+        !SvgAttributeValue(tag, "height", hAt, hLength))
         return nullptr;
     auto number = [](const std::string& text, double& value) {
         char* end = nullptr;
