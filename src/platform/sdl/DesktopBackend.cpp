@@ -120,7 +120,13 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         if (!options.rasterCache.empty()) {
             // The first frame's rasters are read on worker threads while the window opens.
             _rasterFiles = std::make_shared<RasterFileCache>(options.rasterCache);
-            _rasterFiles->Preload(_rasterFiles->StartList(RasterStart()));
+            std::vector<RasterFileCache::Key> first = _rasterFiles->StartList(RasterStart());
+            size_t bytes = 0;
+            for (const RasterFileCache::Key& key : first)
+                bytes +=
+                    size_t{4} * static_cast<size_t>(key.width) * static_cast<size_t>(key.height);
+            _firstFrameHeap.Start(bytes);
+            _rasterFiles->Preload(first);
         }
         // The drawing comes before its renderer: the start scene is loaded and its pictures made
         // while the video starts and the window opens.
@@ -142,6 +148,7 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         if (video)
             OpenWindow();
         starter.join();
+        _firstFrameHeap.Release();
 #else
         start();
         video = OpenVideo();

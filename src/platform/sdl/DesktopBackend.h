@@ -35,6 +35,7 @@
 #include "platform/core/Math.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/ParentalGate.h"
+#include "platform/sdl/ResidentHeap.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -160,6 +161,7 @@ private:
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
     std::shared_ptr<RasterFileCache> _rasterFiles;
+    ResidentHeap _firstFrameHeap;  // room for the first frame's textures, until the window is open
     std::string RasterStart() const;  // the start's name in the raster cache
     void OpenWindow();                // the window and its renderer (null where they fail)
     std::unique_ptr<EventTranslator> _events;
