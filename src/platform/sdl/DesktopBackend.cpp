@@ -118,7 +118,8 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         if (!options.rasterCache.empty()) {
-            // The first frame's rasters are read on worker threads while the window opens.
+            // The first frame's rasters are read on worker threads while the window opens, and
+            // the room their textures will take is made resident meanwhile.
             _rasterFiles = std::make_shared<RasterFileCache>(options.rasterCache);
             std::vector<RasterFileCache::Key> first = _rasterFiles->StartList(RasterStart());
             size_t bytes = 0;
