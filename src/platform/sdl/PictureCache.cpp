@@ -16,6 +16,11 @@
 #include <mutex>
 #include <thread>
 #endif
+#if CLINIC_THREADS && defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Asset.h"
@@ -33,6 +38,16 @@ bool EndsWithSvg(const std::string& file) {
                    [](unsigned char c) { return std::tolower(c); });
     return end == ".svg";
 }
+
+#if CLINIC_THREADS
+// Rasters made ahead give way to the frames: when every core is busy, the drawing (the graphics
+// driver's threads, the main thread) comes first. (On Linux a thread has a niceness of its own.)
+void GiveWayToFrames() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+#endif
 
 }  // namespace
 
@@ -110,6 +125,7 @@ void PictureCache::StartBackground() {
     Batch* b = batch.get();
     for (unsigned t = 0; t < workers; ++t)
         batch->workers.emplace_back([this, b, n] {
+            GiveWayToFrames();
             for (size_t i; (i = b->next.fetch_add(1)) < n;) {
                 b->surfaces[i] = MakeSurface(*b->sources[i], b->jobs[i].width, b->jobs[i].height);
                 b->made[i].store(true, std::memory_order_release);
