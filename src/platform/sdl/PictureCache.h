@@ -148,7 +148,6 @@ private:
     // The pixels of an SVG at a size, from the file cache or rasterised (and then stored there).
     // Thread-safe: no renderer, no state of the cache but the file cache's folder.
     SDL_Surface* MakeSurface(const FileEntry& entry, int width, int height) const;
-
     // Makes a texture of a raster and keeps it; frees the surface.
     SDL_Texture* Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface, int width,
                       int height);

@@ -25,8 +25,7 @@ constexpr int kTrimThreshold = 64 << 20;
 }  // namespace
 
 struct ResidentHeap::Room {
-    std::vector<char*> pieces;
-    std::vector<size_t> sizes;
+    std::vector<char*> pieces;  // of kPiece bytes each, but the last
     size_t bytes = 0;
     std::thread toucher;
 };
@@ -49,17 +48,17 @@ void ResidentHeap::Start(size_t bytes) {
         if (!piece)
             break;
         room->pieces.push_back(piece);
-        room->sizes.push_back(size);
         room->bytes += size;
         left -= size;
     }
     const long page = sysconf(_SC_PAGESIZE);
     const size_t step = page > 0 ? static_cast<size_t>(page) : 4096;
-    room->toucher = std::thread([pieces = room->pieces, sizes = room->sizes, step] {
+    // The room stays as it is until Release has joined the worker.
+    room->toucher = std::thread([room = room.get(), step] {
         // A write to each page (a read would map the shared zero page only).
-        for (size_t i = 0; i < pieces.size(); ++i)
-            for (size_t at = 0; at < sizes[i]; at += step)
-                *static_cast<volatile char*>(pieces[i] + at) = 0;
+        for (size_t i = 0; i < room->pieces.size(); ++i)
+            for (size_t at = 0; at < std::min(kPiece, room->bytes - i * kPiece); at += step)
+                *static_cast<volatile char*>(room->pieces[i] + at) = 0;
     });
     _room = std::move(room);
 }
