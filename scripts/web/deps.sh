@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries with emscripten into .web-deps/prefix: SDL2, freetype,
 # SDL2_image (PNG and SVG with its bundled decoders), SDL2_ttf, libogg and libvorbis, SDL2_mixer
-# (WAV, Ogg Vorbis through libvorbisfile, and MP3 with its bundled decoder), GoogleTest (from the system's libgtest-dev sources) and the
+# (WAV, Ogg Vorbis through libvorbisfile linked in, not loaded at run time, and MP3 with its bundled decoder), GoogleTest (from the system's libgtest-dev sources) and the
 # nlohmann-json headers. The sources are Debian's source packages, fetched with apt-get through
 # a private list of source indexes kept in .web-deps/apt, so the system's apt set-up is not
 # touched and no root is needed here.
@@ -150,7 +150,8 @@ BuildMixer() {
     Build SDL2_mixer "$MIXER_SOURCE" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
         -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
         -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
-        -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_WAVE=ON
+        -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF \
+        -DSDL2MIXER_WAVE=ON
 }
 
 started=$SECONDS
