@@ -587,8 +587,7 @@ TEST(QuenbyPhase1Video, AWatchedVideoUnlocksTheLockedPlasterAndStoresIt) {
         !Select(run, [](const json& e) {
              return e["ev"] == "ad" && e["kind"] == "rewarded" && e["op"] == "reward";
          }).empty();
-    if (!rewarded)
-        GTEST_SKIP() << "the advert service shows no rewarded video yet";
+    ASSERT_TRUE(rewarded) << "the simulated network filled no rewarded video";
     EXPECT_TRUE(First(run, "active", kPopups + "PlasterPopup/Content/Plasters/Plaster4/LockImage",
                       "value", false));
     EXPECT_FALSE(Select(run, [](const json& e) {
