@@ -382,31 +382,19 @@ void AdsManager::VisitFields(Platform::FieldVisitor& v) {
     Platform::Describe(v, "rewardedAdId", rewardedAdId);
 }
 
-bool AdsManager::InvokeOperation(std::string_view operation,
-                                 const Platform::ActionArgument& argument) {
-    const int* number = std::get_if<int>(&argument);
-    if (operation == "ShowStartInterstitialAdMob") {
-        ShowStartInterstitialAdMob();
-    } else if (operation == "ShowBanner") {
-        ShowBanner();
-    } else if (operation == "ShowInterstitial") {
-        ShowInterstitial();
-    } else if (operation == "ShowInterstitailOnLevelFinished") {
-        ShowInterstitailOnLevelFinished();
-    } else if (operation == "ShowVideoReward" && number) {
-        ShowVideoReward(static_cast<Enums::RewardType>(*number));
-    } else if (operation == "Initialize") {
-        Initialize();
-    } else if (operation == "LoadBanner") {
-        LoadBanner();
-    } else if (operation == "HideBanner") {
-        HideBanner();
-    } else if (operation == "VideoRewardIsReady") {
-        VideoRewardIsReady();
-    } else {
-        return Component::InvokeOperation(operation, argument);
-    }
-    return true;
+void AdsManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "ShowStartInterstitialAdMob", [this] { ShowStartInterstitialAdMob(); });
+    Platform::Operation(v, "ShowBanner", [this] { ShowBanner(); });
+    Platform::Operation(v, "ShowInterstitial", [this] { ShowInterstitial(); });
+    Platform::Operation(v, "ShowInterstitailOnLevelFinished",
+                        [this] { ShowInterstitailOnLevelFinished(); });
+    Platform::Operation(v, "ShowVideoReward", [this](int type) {
+        ShowVideoReward(static_cast<Enums::RewardType>(type));
+    });
+    Platform::Operation(v, "Initialize", [this] { Initialize(); });
+    Platform::Operation(v, "LoadBanner", [this] { LoadBanner(); });
+    Platform::Operation(v, "HideBanner", [this] { HideBanner(); });
+    Platform::Operation(v, "VideoRewardIsReady", [this] { VideoRewardIsReady(); });
 }
 
 }  // namespace Common::Ads

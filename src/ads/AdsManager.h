@@ -72,8 +72,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // The operations above by name; "ShowVideoReward" takes the reward type as an int.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
 
 protected:
     void OnCreated() override;

@@ -77,19 +77,10 @@ void BannerCanvasScaler::CheckLayout(std::vector<std::string>& problems) const {
         problems.push_back("needs a UI rectangle to lower under the banner");
 }
 
-bool BannerCanvasScaler::InvokeOperation(std::string_view operation,
-                                         const Platform::ActionArgument& argument) {
-    if (operation == "ScaleCanvasForBanner") {
-        ScaleCanvasForBanner();
-        return true;
-    }
-    if (operation == "ScaleCanvasForAdaptiveBanner") {
-        if (const float* height = std::get_if<float>(&argument)) {
-            ScaleCanvasForAdaptiveBanner(*height);
-            return true;
-        }
-    }
-    return Component::InvokeOperation(operation, argument);
+void BannerCanvasScaler::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "ScaleCanvasForBanner", [this] { ScaleCanvasForBanner(); });
+    Platform::Operation(v, "ScaleCanvasForAdaptiveBanner",
+                        [this](float height) { ScaleCanvasForAdaptiveBanner(height); });
 }
 
 }  // namespace Common::Ads

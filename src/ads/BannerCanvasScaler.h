@@ -36,8 +36,7 @@ public:
 
     void CheckLayout(std::vector<std::string>& problems) const override;
     // "ScaleCanvasForBanner", "ScaleCanvasForAdaptiveBanner" (float).
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
 
 protected:
     void BeforeFirstFrame() override;

@@ -12,13 +12,8 @@ void DemoPanel::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "clickSound", clickSound);
 }
 
-bool DemoPanel::InvokeOperation(std::string_view operation,
-                                const Platform::ActionArgument& argument) {
-    if (operation == "Toggle") {
-        Toggle();
-        return true;
-    }
-    return Component::InvokeOperation(operation, argument);
+void DemoPanel::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "Toggle", [this] { Toggle(); });
 }
 
 void DemoPanel::CheckLayout(std::vector<std::string>& problems) const {

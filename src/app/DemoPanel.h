@@ -16,7 +16,7 @@ public:
     std::shared_ptr<const Platform::AudioClip> clickSound;
 
     void VisitFields(Platform::FieldVisitor& v) override;
-    bool InvokeOperation(std::string_view operation, const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
     void Toggle();
 };

@@ -191,27 +191,18 @@ void AudioManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "soundOffImageTavrel", soundOffImageTavrel);
 }
 
-bool AudioManager::InvokeOperation(std::string_view operation,
-                                   const Platform::ActionArgument& argument) {
-    const auto* text = std::get_if<std::string>(&argument);
-    const auto* seconds = std::get_if<float>(&argument);
-    const auto* object = std::get_if<Platform::Ref<Platform::SceneObject>>(&argument);
-    if (operation == "PlayAudiClip" && text) {
-        PlayAudiClip(*text, false);
-    } else if (operation == "StopPlayAudio") {
-        StopPlayAudio();
-    } else if (operation == "UpdateBackgroundMusic") {
-        UpdateBackgroundMusic();
-    } else if (operation == "FadeInBackgroundMusic" && seconds) {
-        FadeInBackgroundMusic(*seconds, true);
-    } else if (operation == "FadeOutBackgroundMusic" && seconds) {
-        FadeOutBackgroundMusic(*seconds);
-    } else if (operation == "ToggleAudio" && object) {
-        ToggleAudio(object->Get());
-    } else {
-        return Component::InvokeOperation(operation, argument);
-    }
-    return true;
+void AudioManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "PlayAudiClip",
+                        [this](const std::string& key) { PlayAudiClip(key, false); });
+    Platform::Operation(v, "StopPlayAudio", [this] { StopPlayAudio(); });
+    Platform::Operation(v, "UpdateBackgroundMusic", [this] { UpdateBackgroundMusic(); });
+    Platform::Operation(v, "FadeInBackgroundMusic",
+                        [this](float seconds) { FadeInBackgroundMusic(seconds, true); });
+    Platform::Operation(v, "FadeOutBackgroundMusic",
+                        [this](float seconds) { FadeOutBackgroundMusic(seconds); });
+    Platform::Operation(
+        v, "ToggleAudio",
+        [this](const Platform::Ref<Platform::SceneObject>& button) { ToggleAudio(button.Get()); });
 }
 
 void AudioManager::CheckLayout(std::vector<std::string>& problems) const {

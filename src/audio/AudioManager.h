@@ -81,8 +81,7 @@ public:
     // "PlayAudiClip" (text, once), "StopPlayAudio",
     // "UpdateBackgroundMusic", "FadeInBackgroundMusic" (float, from the beginning),
     // "FadeOutBackgroundMusic" (float), "ToggleAudio" (object).
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

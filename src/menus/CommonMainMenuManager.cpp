@@ -34,15 +34,9 @@ void MainMenuManager::SelectGame(Game game) {
         audio->UpdateBackgroundMusic();
 }
 
-bool MainMenuManager::InvokeOperation(std::string_view operation,
-                                      const Platform::ActionArgument& argument) {
-    if (operation == "PlayQuenbyGame")
-        PlayQuenbyGame();
-    else if (operation == "PlayTavrelGame")
-        PlayTavrelGame();
-    else
-        return Component::InvokeOperation(operation, argument);
-    return true;
+void MainMenuManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "PlayQuenbyGame", [this] { PlayQuenbyGame(); });
+    Platform::Operation(v, "PlayTavrelGame", [this] { PlayTavrelGame(); });
 }
 
 }  // namespace Common

@@ -21,8 +21,7 @@ public:
     // The Tavrel button: its splash, the game, its music (faded in by the splash).
     void PlayTavrelGame();
 
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
 
 protected:
     // Asks the advert service for the banner.

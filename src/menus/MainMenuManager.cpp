@@ -139,32 +139,17 @@ void MainMenuManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "loadingHolder", loadingHolder);
 }
 
-bool MainMenuManager::InvokeOperation(std::string_view operation,
-                                      const Platform::ActionArgument& argument) {
-    if (operation == "GoToPatientSelect") {
-        GoToPatientSelect();
-    } else if (operation == "LoadSceneWithLoading" || operation == "FinishSceneWithLoading") {
-        const auto* scene = std::get_if<std::string>(&argument);
-        if (!scene) {
-            Platform::Log::Warning("MainMenuManager: " + std::string(operation) +
-                                   " needs a scene path");
-            return true;
-        }
-        LoadSceneWithLoading(*scene);
-    } else if (operation == "GoToHomeMenu") {
-        GoToHomeMenu();
-    } else if (operation == "ReturnToGameSelect") {
-        ReturnToGameSelect();
-    } else if (operation == "OpenRateUpLink") {
-        OpenRateUpLink();
-    } else if (operation == "OpenPrivacyPolicyLink") {
-        OpenPrivacyPolicyLink();
-    } else if (operation == "ToggleAudio") {
-        ToggleAudio();
-    } else {
-        return false;
-    }
-    return true;
+void MainMenuManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "GoToPatientSelect", [this] { GoToPatientSelect(); });
+    Platform::Operation(v, "LoadSceneWithLoading",
+                        [this](const std::string& scene) { LoadSceneWithLoading(scene); });
+    Platform::Operation(v, "FinishSceneWithLoading",
+                        [this](const std::string& scene) { LoadSceneWithLoading(scene); });
+    Platform::Operation(v, "GoToHomeMenu", [this] { GoToHomeMenu(); });
+    Platform::Operation(v, "ReturnToGameSelect", [this] { ReturnToGameSelect(); });
+    Platform::Operation(v, "OpenRateUpLink", [this] { OpenRateUpLink(); });
+    Platform::Operation(v, "OpenPrivacyPolicyLink", [this] { OpenPrivacyPolicyLink(); });
+    Platform::Operation(v, "ToggleAudio", [this] { ToggleAudio(); });
 }
 
 void MainMenuManager::CheckLayout(std::vector<std::string>& problems) const {

@@ -56,8 +56,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // The operations above by name; "LoadSceneWithLoading" takes the scene path as text.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

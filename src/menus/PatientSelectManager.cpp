@@ -165,27 +165,16 @@ void PatientSelectManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "particles", particles);
 }
 
-bool PatientSelectManager::InvokeOperation(std::string_view operation,
-                                           const Platform::ActionArgument& argument) {
-    if (operation == "SelectPatient") {
-        const int* number = std::get_if<int>(&argument);
-        if (!number) {
-            Platform::Log::Warning("PatientSelectManager: SelectPatient needs a patient number");
-            return true;
-        }
-        SelectPatient(*number);
-    } else if (operation == "OpenPopup") {
+void PatientSelectManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "SelectPatient", [this](int number) { SelectPatient(number); });
+    Platform::Operation(v, "OpenPopup", [this](const Platform::ActionArgument& argument) {
         OpenPopup(Common::MainStage::PopupSlot::PopupOf(argument));
-    } else if (operation == "ClosePopup") {
+    });
+    Platform::Operation(v, "ClosePopup", [this](const Platform::ActionArgument& argument) {
         ClosePopup(Common::MainStage::PopupSlot::PopupOf(argument));
-    } else if (operation == "WatchAdToUnlockCharacter") {
-        WatchAdToUnlockCharacter();
-    } else if (operation == "ToggleAudio") {
-        ToggleAudio();
-    } else {
-        return Component::InvokeOperation(operation, argument);
-    }
-    return true;
+    });
+    Platform::Operation(v, "WatchAdToUnlockCharacter", [this] { WatchAdToUnlockCharacter(); });
+    Platform::Operation(v, "ToggleAudio", [this] { ToggleAudio(); });
 }
 
 void PatientSelectManager::CheckLayout(std::vector<std::string>& problems) const {

@@ -183,15 +183,9 @@ void ScrollSnapController::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "unfocusedElementsScale", unfocusedElementsScale);
 }
 
-bool ScrollSnapController::InvokeOperation(std::string_view operation,
-                                           const Platform::ActionArgument& argument) {
-    if (operation == "ForwardButtonPressed")
-        ForwardButtonPressed();
-    else if (operation == "BackwardButtonPressed")
-        BackwardButtonPressed();
-    else
-        return Component::InvokeOperation(operation, argument);
-    return true;
+void ScrollSnapController::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "ForwardButtonPressed", [this] { ForwardButtonPressed(); });
+    Platform::Operation(v, "BackwardButtonPressed", [this] { BackwardButtonPressed(); });
 }
 
 void ScrollSnapController::CheckLayout(std::vector<std::string>& problems) const {

@@ -87,8 +87,7 @@ public:
     void BackwardButtonPressed();
 
     void VisitFields(Platform::FieldVisitor& v) override;
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

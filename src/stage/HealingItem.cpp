@@ -185,15 +185,9 @@ void HealingItem::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "itemFinishedHealingMark", itemFinishedHealingMark);
 }
 
-bool HealingItem::InvokeOperation(std::string_view operation,
-                                  const Platform::ActionArgument& argument) {
-    if (operation == "ShowInjuryIndicators")
-        ShowInjuryIndicators();
-    else if (operation == "HideInjuryIndicators")
-        HideInjuryIndicators();
-    else
-        return Component::InvokeOperation(operation, argument);
-    return true;
+void HealingItem::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "ShowInjuryIndicators", [this] { ShowInjuryIndicators(); });
+    Platform::Operation(v, "HideInjuryIndicators", [this] { HideInjuryIndicators(); });
 }
 
 void HealingItem::CheckToolParts(std::vector<std::string>& problems) const {

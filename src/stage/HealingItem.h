@@ -83,8 +83,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "ShowInjuryIndicators", "HideInjuryIndicators".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // The drag component, the done mark's controller, and each injury with its indicator.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

@@ -121,16 +121,9 @@ void ItemDrag::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "returnToStartPosition", returnToStartPosition);
 }
 
-bool ItemDrag::InvokeOperation(std::string_view operation, const Platform::ActionArgument&) {
-    if (operation == "Initialize") {
-        Initialize();
-        return true;
-    }
-    if (operation == "ReleaseHoldingItem") {
-        ReleaseHoldingItem();
-        return true;
-    }
-    return false;
+void ItemDrag::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "Initialize", [this] { Initialize(); });
+    Platform::Operation(v, "ReleaseHoldingItem", [this] { ReleaseHoldingItem(); });
 }
 
 void ItemDrag::CheckLayout(std::vector<std::string>& problems) const {

@@ -60,8 +60,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "Initialize", "ReleaseHoldingItem".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
     static constexpr std::string_view TopLimitPath = "Canvas/TopLimit";

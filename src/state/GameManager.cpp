@@ -57,22 +57,12 @@ void GameManager::VisitFields(Platform::FieldVisitor& v) {
     Platform::Describe(v, "selectedPatientIndex", selectedPatientIndex);
 }
 
-bool GameManager::InvokeOperation(std::string_view operation,
-                                  const Platform::ActionArgument& argument) {
-    const int* number = std::get_if<int>(&argument);
-    if (operation == "SetSelectedGameToPlay" && number) {
-        SetSelectedGameToPlay(static_cast<Common::Game>(*number));
-        return true;
-    }
-    if (operation == "NewCharacterUnlocked") {
-        NewCharacterUnlocked();
-        return true;
-    }
-    if (operation == "NewPlasterUnlocked" && number) {
-        NewPlasterUnlocked(*number);
-        return true;
-    }
-    return Component::InvokeOperation(operation, argument);
+void GameManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "SetSelectedGameToPlay", [this](int game) {
+        SetSelectedGameToPlay(static_cast<Common::Game>(game));
+    });
+    Platform::Operation(v, "NewCharacterUnlocked", [this] { NewCharacterUnlocked(); });
+    Platform::Operation(v, "NewPlasterUnlocked", [this](int index) { NewPlasterUnlocked(index); });
 }
 
 void GameManager::OnCreated() {

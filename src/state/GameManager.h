@@ -44,8 +44,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "SetSelectedGameToPlay" (int), "NewCharacterUnlocked", "NewPlasterUnlocked" (int).
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
 
     static constexpr std::string_view QuenbyCharacterKey = "QuenbyUnlockedCharacterIndexes";
     static constexpr std::string_view QuenbyPlasterKey = "QuenbyUnlockedPlasterIndexes";

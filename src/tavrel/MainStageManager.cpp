@@ -255,30 +255,21 @@ void MainStageManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "nextPatientControl", nextPatientControl);
 }
 
-bool MainStageManager::InvokeOperation(std::string_view operation,
-                                       const Platform::ActionArgument& argument) {
-    auto popupArgument = [&] { return Common::MainStage::PopupSlot::PopupOf(argument); };
-    if (operation == "GoToNextPhase") {
-        GoToNextPhase();
-    } else if (operation == "GoToPreviousPhase") {
-        GoToPreviousPhase();
-    } else if (operation == "NewOperationFinished") {
-        NewOperationFinished();
-    } else if (operation == "OpenPopup") {
-        OpenPopup(popupArgument());
-    } else if (operation == "ClosePopup") {
-        PanelGroup* popup = popupArgument();
+void MainStageManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "GoToNextPhase", [this] { GoToNextPhase(); });
+    Platform::Operation(v, "GoToPreviousPhase", [this] { GoToPreviousPhase(); });
+    Platform::Operation(v, "NewOperationFinished", [this] { NewOperationFinished(); });
+    Platform::Operation(v, "OpenPopup", [this](const Platform::ActionArgument& argument) {
+        OpenPopup(Common::MainStage::PopupSlot::PopupOf(argument));
+    });
+    Platform::Operation(v, "ClosePopup", [this](const Platform::ActionArgument& argument) {
+        PanelGroup* popup = Common::MainStage::PopupSlot::PopupOf(argument);
         if (!popup && !std::holds_alternative<std::monostate>(argument))
             Platform::Log::Warning("Tavrel MainStageManager: ClosePopup was given no popup");
         ClosePopup(popup);
-    } else if (operation == "PlayClockTimerAnimation") {
-        PlayClockTimerAnimation();
-    } else if (operation == "HideTutorialHint") {
-        HideTutorialHint();
-    } else {
-        return Component::InvokeOperation(operation, argument);
-    }
-    return true;
+    });
+    Platform::Operation(v, "PlayClockTimerAnimation", [this] { PlayClockTimerAnimation(); });
+    Platform::Operation(v, "HideTutorialHint", [this] { HideTutorialHint(); });
 }
 
 void MainStageManager::CheckLayout(std::vector<std::string>& problems) const {

@@ -8,7 +8,7 @@
 // fills while it is held.
 //
 // Tools, the plaster picker and the advert service reach the stage as the world's TreatmentStage
-// (or through Instance); scene controls call its operations by name (InvokeOperation).
+// (or through Instance); scene controls call its operations by name (VisitOperations).
 
 #include <memory>
 #include <string>
@@ -130,8 +130,7 @@ public:
     void VisitFields(Platform::FieldVisitor& v) override;
     // The public operations by name. "OpenPopup" takes the popup object; "ClosePopup" takes the
     // popup object or nothing.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

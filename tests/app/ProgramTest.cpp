@@ -93,14 +93,23 @@ TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
     std::string bad = AssetRoot({
         {"scenes/index.json",
          R"({"scenes": [{"path": "Scenes/Broken", "file": "scenes/Broken.json",
-                         "next": ["Scenes/Nowhere"]}]})"},
+                         "next": ["Scenes/Nowhere"]},
+                        {"path": "Scenes/Misspelt", "file": "scenes/Misspelt.json"}]})"},
         {"scenes/Broken.json",
          R"({"objects": [{"name": "Box", "components": [{"type": "Nope"}]}]})"},
         {"pictures/torn.svg", "<svg"},
+        // A button naming an operation its target does not have.
+        {"scenes/Misspelt.json",
+         R"({"objects": [{"name": "Open", "components": [{"type": "DemoPanel"},
+             {"type": "Button", "onClick": [{"target": "Open", "operation": "Toggel"}]}]}]})"},
     });
     r = Clinic("--check", bad);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "checked 2 scene(s) and the asset files: 3 problem(s)\n");
+    EXPECT_EQ(r.out, "checked 3 scene(s) and the asset files: 4 problem(s)\n");
+    EXPECT_NE(r.err.find("scenes/Misspelt.json: Open: Button.onClick[0].operation: DemoPanel on "
+                         "\"Open\" has no operation \"Toggel\""),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("scenes/Broken.json: Box: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Scenes/Broken: next: no scene \"Scenes/Nowhere\""), std::string::npos)
         << r.err;

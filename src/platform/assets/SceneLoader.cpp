@@ -702,16 +702,28 @@ private:
                             type.compare(type.size() - n.size(), n.size(), n) == 0 &&
                             type[type.size() - n.size() - 1] == '.');
                 };
+            const std::string operation = call["operation"].get<std::string>();
+            // The first component of the type named, or, with none named, the first one that
+            // has the operation.
             for (auto& c : o->Components())
-                if (named(*c)) {
+                if (named(*c) && (!target || (type.empty() && !target->FindOperation(operation) &&
+                                              c->FindOperation(operation)))) {
                     target = c.get();
-                    break;
+                    if (!type.empty())
+                        break;
                 }
             if (!target) {
                 Bad("no component \"" + type + "\" on \"" + o->Path() + "\"");
                 continue;
             }
-            PersistentCall pc{Ref<Component>(target), call["operation"].get<std::string>(), {}};
+            const std::optional<OperationArgument> takes = target->FindOperation(operation);
+            if (!takes) {
+                BadAt(at + ".operation", std::string(target->ComponentTypeName()) + " on \"" +
+                                             o->Path() + "\" has no operation \"" + operation +
+                                             "\"");
+                continue;
+            }
+            PersistentCall pc{Ref<Component>(target), operation, {}};
             if (call.contains("argument")) {
                 const json& a = call["argument"];
                 if (a.is_boolean()) {
@@ -733,8 +745,34 @@ private:
                               TypeNameOf(a));
                 }
             }
+            if (*takes == OperationArgument::Float)
+                if (const int* whole = std::get_if<int>(&pc.argument))
+                    pc.argument = static_cast<float>(*whole);
+            if (!ArgumentFits(*takes, pc.argument)) {
+                BadAt(at + ".argument", operation + " needs " + DescribeOperationArgument(*takes));
+                continue;
+            }
             t->calls.push_back(std::move(pc));
         }
+    }
+    // Whether a call's argument is of the kind its operation takes (none and "any" take all).
+    static bool ArgumentFits(OperationArgument takes, const ActionArgument& argument) {
+        switch (takes) {
+            case OperationArgument::Bool:
+                return std::holds_alternative<bool>(argument);
+            case OperationArgument::Int:
+                return std::holds_alternative<int>(argument);
+            case OperationArgument::Float:
+                return std::holds_alternative<float>(argument);
+            case OperationArgument::Text:
+                return std::holds_alternative<std::string>(argument);
+            case OperationArgument::Object:
+                return std::holds_alternative<Ref<SceneObject>>(argument);
+            case OperationArgument::None:
+            case OperationArgument::Any:
+                break;
+        }
+        return true;
     }
     template <class T>
     void SetList(std::vector<T>* t, const json& v, bool (*check)(const json&), const char* what) {

@@ -136,22 +136,10 @@ void AnimationController::VisitFields(FieldVisitor& v) {
     Describe(v, "controller", controller);
 }
 
-bool AnimationController::InvokeOperation(std::string_view operation,
-                                          const ActionArgument& argument) {
-    const std::string* text = std::get_if<std::string>(&argument);
-    if (operation == "Play" && text) {
-        Play(*text);
-        return true;
-    }
-    if (operation == "SetTrigger" && text) {
-        SetTrigger(*text);
-        return true;
-    }
-    if (operation == "ResetToDefault") {
-        ResetToDefault();
-        return true;
-    }
-    return Component::InvokeOperation(operation, argument);
+void AnimationController::VisitOperations(OperationVisitor& v) {
+    Operation(v, "Play", [this](const std::string& state) { Play(state); });
+    Operation(v, "SetTrigger", [this](const std::string& parameter) { SetTrigger(parameter); });
+    Operation(v, "ResetToDefault", [this] { ResetToDefault(); });
 }
 
 int AnimationController::NameToId(std::string_view name) {

@@ -123,7 +123,7 @@ public:
     ~AnimationController() override;
     void VisitFields(FieldVisitor& v) override;
     // "Play" (state name), "SetTrigger" (parameter name), "ResetToDefault".
-    bool InvokeOperation(std::string_view operation, const ActionArgument& argument) override;
+    void VisitOperations(OperationVisitor& v) override;
 
     // The name-to-identifier function for parameters (stable across runs and builds).
     static int NameToId(std::string_view name);

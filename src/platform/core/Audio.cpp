@@ -63,20 +63,14 @@ void PlaybackChannel::VisitFields(FieldVisitor& v) {
     Describe(v, "playOnAwake", playOnAwake);
 }
 
-bool PlaybackChannel::InvokeOperation(std::string_view operation, const ActionArgument& argument) {
-    const float* number = std::get_if<float>(&argument);
-    if (operation == "Play") {
-        Play();
-    } else if (operation == "PlayOnce") {
-        PlayOnce(clip, number ? *number : 1.0f);
-    } else if (operation == "Stop") {
-        Stop();
-    } else if (operation == "SetVolume" && number) {
-        SetVolume(*number);
-    } else {
-        return false;
-    }
-    return true;
+void PlaybackChannel::VisitOperations(OperationVisitor& v) {
+    Operation(v, "Play", [this] { Play(); });
+    Operation(v, "PlayOnce", [this](const ActionArgument& argument) {
+        const float* scale = std::get_if<float>(&argument);
+        PlayOnce(clip, scale ? *scale : 1.0f);
+    });
+    Operation(v, "Stop", [this] { Stop(); });
+    Operation(v, "SetVolume", [this](float volume) { SetVolume(volume); });
 }
 
 void PlaybackChannel::OnCreated() {

@@ -71,7 +71,7 @@ public:
 
     void VisitFields(FieldVisitor& v) override;
     // "Play", "PlayOnce" (the channel's clip; optional float scale), "Stop", "SetVolume" (float).
-    bool InvokeOperation(std::string_view operation, const ActionArgument& argument) override;
+    void VisitOperations(OperationVisitor& v) override;
 
     // Starts the channel's clip from its beginning with the current loop flag (traced "loop" or
     // "once"). Without a clip, or on a channel that is not live, a warning and nothing else.

@@ -353,8 +353,64 @@ World& Component::GetWorld() const {
     return _object->GetWorld();
 }
 
-bool Component::InvokeOperation(std::string_view, const ActionArgument&) {
-    return false;
+const char* DescribeOperationArgument(OperationArgument kind) {
+    switch (kind) {
+        case OperationArgument::None:
+            return "no argument";
+        case OperationArgument::Bool:
+            return "a bool";
+        case OperationArgument::Int:
+            return "an int";
+        case OperationArgument::Float:
+            return "a float";
+        case OperationArgument::Text:
+            return "a text";
+        case OperationArgument::Object:
+            return "an object";
+        case OperationArgument::Any:
+            break;
+    }
+    return "any argument";
+}
+
+bool Component::InvokeOperation(std::string_view operation, const ActionArgument& argument) {
+    struct Runner : OperationVisitor {
+        std::string_view wanted;
+        const ActionArgument* argument = nullptr;
+        std::optional<OperationArgument> found;
+        bool ran = false;
+        void Visit(std::string_view name, OperationArgument kind,
+                   const std::function<bool(const ActionArgument&)>& run) override {
+            if (found || name != wanted)
+                return;
+            found = kind;
+            ran = run(*argument);
+        }
+    } runner;
+    runner.wanted = operation;
+    runner.argument = &argument;
+    VisitOperations(runner);
+    if (!runner.found)
+        return false;
+    if (!runner.ran)
+        Log::Warning(std::string(ComponentTypeName()) + ": " + std::string(operation) + " needs " +
+                     DescribeOperationArgument(*runner.found));
+    return true;
+}
+
+std::optional<OperationArgument> Component::FindOperation(std::string_view operation) {
+    struct Finder : OperationVisitor {
+        std::string_view wanted;
+        std::optional<OperationArgument> found;
+        void Visit(std::string_view name, OperationArgument kind,
+                   const std::function<bool(const ActionArgument&)>&) override {
+            if (!found && name == wanted)
+                found = kind;
+        }
+    } finder;
+    finder.wanted = operation;
+    VisitOperations(finder);
+    return finder.found;
 }
 
 void Component::SetEnabled(bool enabled) {

@@ -227,6 +227,81 @@ struct PersistentCall {
     ActionArgument argument;
 };
 
+// What an operation takes: nothing (an argument given is ignored), one kind of argument, or the
+// argument as it comes (the operation checks it itself).
+enum class OperationArgument { None, Bool, Int, Float, Text, Object, Any };
+// "a bool", "an int", ...: for messages.
+const char* DescribeOperationArgument(OperationArgument kind);
+
+// Lists a component's operations by name (Component::VisitOperations), for running one and for
+// the scene check. `run` returns false when the argument is not of the kind the operation takes;
+// it is transient: call it during the visit, do not store it.
+class OperationVisitor {
+public:
+    virtual ~OperationVisitor() = default;
+    virtual void Visit(std::string_view name, OperationArgument argument,
+                       const std::function<bool(const ActionArgument&)>& run) = 0;
+};
+
+namespace Detail {
+template <class F>
+struct OperationSignature : OperationSignature<decltype(&F::operator())> {};
+template <class C, class R>
+struct OperationSignature<R (C::*)() const> {
+    using Argument = void;
+};
+template <class C, class R, class A>
+struct OperationSignature<R (C::*)(A) const> {
+    using Argument = std::remove_cvref_t<A>;
+};
+template <class T>
+constexpr OperationArgument KindOf() {
+    if constexpr (std::is_same_v<T, bool>)
+        return OperationArgument::Bool;
+    else if constexpr (std::is_same_v<T, int>)
+        return OperationArgument::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        return OperationArgument::Float;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return OperationArgument::Text;
+    else if constexpr (std::is_same_v<T, Ref<SceneObject>>)
+        return OperationArgument::Object;
+    else
+        static_assert(std::is_same_v<T, ActionArgument>,
+                      "an operation takes nothing, a bool, an int, a float, a std::string, a "
+                      "Ref<SceneObject> or the ActionArgument itself");
+    return OperationArgument::Any;
+}
+}  // namespace Detail
+
+// Declares one operation in VisitOperations, as Describe declares a field: `run` is a lambda
+// taking nothing, one argument of a kind an ActionArgument holds, or the ActionArgument.
+//     Platform::Operation(v, "GoToNextPhase", [this] { GoToNextPhase(); });
+//     Platform::Operation(v, "SelectPatient", [this](int number) { SelectPatient(number); });
+template <class F>
+void Operation(OperationVisitor& v, std::string_view name, F&& run) {
+    using Argument = typename Detail::OperationSignature<std::remove_cvref_t<F>>::Argument;
+    if constexpr (std::is_void_v<Argument>) {
+        v.Visit(name, OperationArgument::None, [&run](const ActionArgument&) {
+            run();
+            return true;
+        });
+    } else if constexpr (std::is_same_v<Argument, ActionArgument>) {
+        v.Visit(name, OperationArgument::Any, [&run](const ActionArgument& argument) {
+            run(argument);
+            return true;
+        });
+    } else {
+        v.Visit(name, Detail::KindOf<Argument>(), [&run](const ActionArgument& argument) {
+            const Argument* value = std::get_if<Argument>(&argument);
+            if (!value)
+                return false;
+            run(*value);
+            return true;
+        });
+    }
+}
+
 class UiEvent {
 public:
     std::vector<PersistentCall> calls;
@@ -250,9 +325,15 @@ public:
     virtual std::unique_ptr<Component> NewOfSameType() const = 0;
     // Lists the designer-set fields (call the base class first).
     virtual void VisitFields(FieldVisitor&) {}
-    // Runs an operation by name with an optional argument (buttons' persistent calls, scheduled
-    // calls by name from data). Returns false for an unknown operation.
-    virtual bool InvokeOperation(std::string_view operation, const ActionArgument& argument);
+    // Lists the operations a button's persistent call may run by name (call the base class
+    // first), each once with Platform::Operation.
+    virtual void VisitOperations(OperationVisitor&) {}
+    // Runs the named operation of VisitOperations with the argument; an argument of another
+    // kind than the operation takes is logged and runs nothing. Returns false when there is no
+    // operation of that name.
+    bool InvokeOperation(std::string_view operation, const ActionArgument& argument);
+    // The kind of argument the named operation takes; none when there is no such operation.
+    std::optional<OperationArgument> FindOperation(std::string_view operation);
     // Scene validation: appends a line for every way the scene breaks this component's layout.
     virtual void CheckLayout(std::vector<std::string>& problems) const { (void)problems; }
     // The scene was built aside, in a world that never runs, to prepare its pictures before it

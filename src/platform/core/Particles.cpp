@@ -46,16 +46,12 @@ void ParticleEffect::VisitFields(FieldVisitor& v) {
     Describe(v, "picture", picture);
 }
 
-bool ParticleEffect::InvokeOperation(std::string_view operation, const ActionArgument& argument) {
-    if (operation == "Play") {
-        Play();
-    } else if (operation == "Stop") {
+void ParticleEffect::VisitOperations(OperationVisitor& v) {
+    Operation(v, "Play", [this] { Play(); });
+    Operation(v, "Stop", [this](const ActionArgument& argument) {
         const bool* clear = std::get_if<bool>(&argument);
         Stop(clear && *clear);
-    } else {
-        return false;
-    }
-    return true;
+    });
 }
 
 void ParticleEffect::OnCreated() {

@@ -49,7 +49,7 @@ public:
 
     void VisitFields(FieldVisitor& v) override;
     // "Play", "Stop" (true: also clear).
-    bool InvokeOperation(std::string_view operation, const ActionArgument& argument) override;
+    void VisitOperations(OperationVisitor& v) override;
 
     // Starts emitting from the beginning; live particles stay. The burst appears at the frame's
     // particle step. On an effect that is not live: a warning and nothing else.

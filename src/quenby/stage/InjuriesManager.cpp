@@ -57,20 +57,10 @@ Platform::Routine InjuriesManager::ShowAfterDelay(Ref<SceneObject> group) {
         g->SetActive(true);
 }
 
-bool InjuriesManager::InvokeOperation(std::string_view operation, const Platform::ActionArgument&) {
-    if (operation == "ActivateFirstInjuryGroup") {
-        ActivateFirstInjuryGroup();
-        return true;
-    }
-    if (operation == "ActivateSecondInjuryGroup") {
-        ActivateSecondInjuryGroup();
-        return true;
-    }
-    if (operation == "ActivateThirdInjuryGroup") {
-        ActivateThirdInjuryGroup();
-        return true;
-    }
-    return false;
+void InjuriesManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "ActivateFirstInjuryGroup", [this] { ActivateFirstInjuryGroup(); });
+    Platform::Operation(v, "ActivateSecondInjuryGroup", [this] { ActivateSecondInjuryGroup(); });
+    Platform::Operation(v, "ActivateThirdInjuryGroup", [this] { ActivateThirdInjuryGroup(); });
 }
 
 void InjuriesManager::CheckLayout(std::vector<std::string>& problems) const {

@@ -25,8 +25,7 @@ public:
     void ActivateThirdInjuryGroup();
 
     // "ActivateFirstInjuryGroup", "ActivateSecondInjuryGroup", "ActivateThirdInjuryGroup".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

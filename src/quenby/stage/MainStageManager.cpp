@@ -371,50 +371,29 @@ void MainStageManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "successParticleHolder", successParticleHolder);
 }
 
-bool MainStageManager::InvokeOperation(std::string_view operation,
-                                       const Platform::ActionArgument& argument) {
-    auto popupArgument = [&] { return Common::MainStage::PopupSlot::PopupOf(argument); };
-    if (operation == "OpenPopup") {
-        OpenPopup(popupArgument());
-    } else if (operation == "ClosePopup") {
-        PanelGroup* popup = popupArgument();
+void MainStageManager::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "OpenPopup", [this](const Platform::ActionArgument& argument) {
+        OpenPopup(Common::MainStage::PopupSlot::PopupOf(argument));
+    });
+    Platform::Operation(v, "ClosePopup", [this](const Platform::ActionArgument& argument) {
+        PanelGroup* popup = Common::MainStage::PopupSlot::PopupOf(argument);
         if (!popup && !std::holds_alternative<std::monostate>(argument))
             Platform::Log::Warning("MainStageManager: ClosePopup was given no popup");
         ClosePopup(popup);
-    } else if (operation == "ChangeUserInterfaceInteractionState") {
-        const bool* state = std::get_if<bool>(&argument);
-        if (!state) {
-            Platform::Log::Warning(
-                "MainStageManager: ChangeUserInterfaceInteractionState needs a bool");
-            return true;
-        }
-        ChangeUserInterfaceInteractionState(*state);
-    } else if (operation == "NewOperationFinished") {
-        NewOperationFinished();
-    } else if (operation == "GoToNextPhase") {
-        GoToNextPhase();
-    } else if (operation == "PrepareNextPhase") {
-        PrepareNextPhase();
-    } else if (operation == "HideAllCheckmarks") {
-        HideAllCheckmarks();
-    } else if (operation == "CharacterZoomIn") {
-        CharacterZoomIn();
-    } else if (operation == "GoToNextPatient") {
-        GoToNextPatient();
-    } else if (operation == "PlayClockTimerAnimation") {
-        PlayClockTimerAnimation();
-    } else if (operation == "OpenSettings") {
-        OpenSettings();
-    } else if (operation == "CloseSettings") {
-        CloseSettings();
-    } else if (operation == "ToggleAudio") {
-        ToggleAudio();
-    } else if (operation == "GoToHomeMenu") {
-        GoToHomeMenu();
-    } else {
-        return false;
-    }
-    return true;
+    });
+    Platform::Operation(v, "ChangeUserInterfaceInteractionState",
+                        [this](bool state) { ChangeUserInterfaceInteractionState(state); });
+    Platform::Operation(v, "NewOperationFinished", [this] { NewOperationFinished(); });
+    Platform::Operation(v, "GoToNextPhase", [this] { GoToNextPhase(); });
+    Platform::Operation(v, "PrepareNextPhase", [this] { PrepareNextPhase(); });
+    Platform::Operation(v, "HideAllCheckmarks", [this] { HideAllCheckmarks(); });
+    Platform::Operation(v, "CharacterZoomIn", [this] { CharacterZoomIn(); });
+    Platform::Operation(v, "GoToNextPatient", [this] { GoToNextPatient(); });
+    Platform::Operation(v, "PlayClockTimerAnimation", [this] { PlayClockTimerAnimation(); });
+    Platform::Operation(v, "OpenSettings", [this] { OpenSettings(); });
+    Platform::Operation(v, "CloseSettings", [this] { CloseSettings(); });
+    Platform::Operation(v, "ToggleAudio", [this] { ToggleAudio(); });
+    Platform::Operation(v, "GoToHomeMenu", [this] { GoToHomeMenu(); });
 }
 
 void MainStageManager::CheckLayout(std::vector<std::string>& problems) const {

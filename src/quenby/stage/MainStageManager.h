@@ -7,7 +7,7 @@
 // the clock that locks the tools for a moment, and the way out behind the loading overlay.
 //
 // Tools and mini-games reach the stage as the world's TreatmentStage (or through Instance); scene
-// controls call its operations by name (InvokeOperation).
+// controls call its operations by name (VisitOperations).
 
 #include <string>
 #include <string_view>
@@ -155,8 +155,7 @@ public:
     void VisitFields(Platform::FieldVisitor& v) override;
     // The public operations by name. "OpenPopup" takes the popup object; "ClosePopup" takes the
     // popup object or nothing; "ChangeUserInterfaceInteractionState" takes a bool.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
     // Places the selected patient in a stage built ahead, so that its pictures are prepared.
     void BuiltAside() override;

@@ -44,13 +44,9 @@ void Calibrator::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "miniGamePopup", miniGamePopup);
 }
 
-bool Calibrator::InvokeOperation(std::string_view operation,
-                                 const Platform::ActionArgument& argument) {
-    if (operation == "EyeVisionCalibrated") {
-        EyeVisionCalibrated();
-        return true;
-    }
-    return ParkingItem::InvokeOperation(operation, argument);
+void Calibrator::VisitOperations(Platform::OperationVisitor& v) {
+    ParkingItem::VisitOperations(v);
+    Platform::Operation(v, "EyeVisionCalibrated", [this] { EyeVisionCalibrated(); });
 }
 
 void Calibrator::CheckLayout(std::vector<std::string>& problems) const {

@@ -36,8 +36,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "EyeVisionCalibrated" and those of the base.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // Adds the device picture's controller and the popup.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

@@ -27,12 +27,9 @@ void MagnifyingGlass::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "rightEyeMiniGame", rightEyeMiniGame);
 }
 
-bool MagnifyingGlass::InvokeOperation(std::string_view operation,
-                                      const Platform::ActionArgument& argument) {
-    if (operation != "EyeHealed")
-        return HealingItem::InvokeOperation(operation, argument);
-    EyeHealed();
-    return true;
+void MagnifyingGlass::VisitOperations(Platform::OperationVisitor& v) {
+    HealingItem::VisitOperations(v);
+    Platform::Operation(v, "EyeHealed", [this] { EyeHealed(); });
 }
 
 void MagnifyingGlass::CheckLayout(std::vector<std::string>& problems) const {

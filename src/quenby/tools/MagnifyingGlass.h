@@ -34,8 +34,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "EyeHealed" and those of the base.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // The drag, the done mark, the contact areas, the two eyes and their popups.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

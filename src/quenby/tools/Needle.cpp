@@ -52,11 +52,9 @@ void Needle::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "plasterItem", plasterItem);
 }
 
-bool Needle::InvokeOperation(std::string_view operation, const Platform::ActionArgument& argument) {
-    if (operation != "InjurySewed")
-        return HealingItem::InvokeOperation(operation, argument);
-    InjurySewed();
-    return true;
+void Needle::VisitOperations(Platform::OperationVisitor& v) {
+    HealingItem::VisitOperations(v);
+    Platform::Operation(v, "InjurySewed", [this] { InjurySewed(); });
 }
 
 void Needle::CheckLayout(std::vector<std::string>& problems) const {

@@ -39,8 +39,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "InjurySewed" and those of the base.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // Adds the popup, the plaster and each cut's three pictures.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

@@ -161,17 +161,11 @@ void NeedleMiniGame::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "closeButton", closeButton);
 }
 
-bool NeedleMiniGame::InvokeOperation(std::string_view operation,
-                                     const Platform::ActionArgument& argument) {
-    if (operation == "ResetNeedleSew")
-        ResetNeedleSew();
-    else if (operation == "ResetMiniGame")
-        ResetMiniGame();
-    else if (operation == "CloseMiniGame")
-        CloseMiniGame();
-    else
-        return MiniGame::InvokeOperation(operation, argument);
-    return true;
+void NeedleMiniGame::VisitOperations(Platform::OperationVisitor& v) {
+    MiniGame::VisitOperations(v);
+    Platform::Operation(v, "ResetNeedleSew", [this] { ResetNeedleSew(); });
+    Platform::Operation(v, "ResetMiniGame", [this] { ResetMiniGame(); });
+    Platform::Operation(v, "CloseMiniGame", [this] { CloseMiniGame(); });
 }
 
 void NeedleMiniGame::CheckLayout(std::vector<std::string>& problems) const {

@@ -68,8 +68,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "ResetNeedleSew", "ResetMiniGame", "CloseMiniGame".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

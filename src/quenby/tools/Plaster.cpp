@@ -145,12 +145,9 @@ void Plaster::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "plasterImageForInjury", plasterImageForInjury);
 }
 
-bool Plaster::InvokeOperation(std::string_view operation,
-                              const Platform::ActionArgument& argument) {
-    if (operation != "RemovePatchedInjury")
-        return HealingItem::InvokeOperation(operation, argument);
-    RemovePatchedInjury();
-    return true;
+void Plaster::VisitOperations(Platform::OperationVisitor& v) {
+    HealingItem::VisitOperations(v);
+    Platform::Operation(v, "RemovePatchedInjury", [this] { RemovePatchedInjury(); });
 }
 
 void Plaster::CheckLayout(std::vector<std::string>& problems) const {

@@ -165,17 +165,11 @@ void PlasterDialogManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "watchAdForPlasterDialog", watchAdForPlasterDialog);
 }
 
-bool PlasterDialogManager::InvokeOperation(std::string_view operation,
-                                           const Platform::ActionArgument& argument) {
-    if (operation == "WatchAdToUnlockPlaster")
-        WatchAdToUnlockPlaster();
-    else if (operation == "UnlockPickedPlaster")
-        UnlockPickedPlaster();
-    else if (operation == "ClosePicker")
-        ClosePicker();
-    else
-        return MiniGame::InvokeOperation(operation, argument);
-    return true;
+void PlasterDialogManager::VisitOperations(Platform::OperationVisitor& v) {
+    MiniGame::VisitOperations(v);
+    Platform::Operation(v, "WatchAdToUnlockPlaster", [this] { WatchAdToUnlockPlaster(); });
+    Platform::Operation(v, "UnlockPickedPlaster", [this] { UnlockPickedPlaster(); });
+    Platform::Operation(v, "ClosePicker", [this] { ClosePicker(); });
 }
 
 void PlasterDialogManager::CheckLayout(std::vector<std::string>& problems) const {

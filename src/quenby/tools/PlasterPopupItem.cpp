@@ -30,12 +30,8 @@ void PlasterPopupItem::ThisPlasterPicked() {
         picker->PlasterPicked(Object());
 }
 
-bool PlasterPopupItem::InvokeOperation(std::string_view operation,
-                                       const Platform::ActionArgument& argument) {
-    if (operation != "ThisPlasterPicked")
-        return Component::InvokeOperation(operation, argument);
-    ThisPlasterPicked();
-    return true;
+void PlasterPopupItem::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "ThisPlasterPicked", [this] { ThisPlasterPicked(); });
 }
 
 void PlasterPopupItem::CheckLayout(std::vector<std::string>& problems) const {

@@ -22,8 +22,7 @@ public:
     void ThisPlasterPicked();
 
     // "ThisPlasterPicked".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // A button on the plaster and a picker in the scene.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

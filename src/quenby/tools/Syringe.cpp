@@ -82,15 +82,10 @@ void Syringe::LockStage(bool locked) {
     stage->ChangeUserInterfaceInteractionState(!locked);
 }
 
-bool Syringe::InvokeOperation(std::string_view operation,
-                              const Platform::ActionArgument& argument) {
-    if (operation == "DisableHealingItem")
-        DisableHealingItem();
-    else if (operation == "EnableHealingItem")
-        EnableHealingItem();
-    else
-        return HealingItem::InvokeOperation(operation, argument);
-    return true;
+void Syringe::VisitOperations(Platform::OperationVisitor& v) {
+    HealingItem::VisitOperations(v);
+    Platform::Operation(v, "DisableHealingItem", [this] { DisableHealingItem(); });
+    Platform::Operation(v, "EnableHealingItem", [this] { EnableHealingItem(); });
 }
 
 void Syringe::CheckLayout(std::vector<std::string>& problems) const {

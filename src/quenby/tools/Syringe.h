@@ -38,8 +38,7 @@ public:
     bool IsInjecting() const;
 
     // "DisableHealingItem", "EnableHealingItem" and those of the base.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // Adds the syringe's panel group and each injury's controller and particle effect.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

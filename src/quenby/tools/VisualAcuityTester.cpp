@@ -42,13 +42,9 @@ void VisualAcuityTester::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "miniGamePopup", miniGamePopup);
 }
 
-bool VisualAcuityTester::InvokeOperation(std::string_view operation,
-                                         const Platform::ActionArgument& argument) {
-    if (operation == "AllEyeGlassesFound") {
-        AllEyeGlassesFound();
-        return true;
-    }
-    return ParkingItem::InvokeOperation(operation, argument);
+void VisualAcuityTester::VisitOperations(Platform::OperationVisitor& v) {
+    ParkingItem::VisitOperations(v);
+    Platform::Operation(v, "AllEyeGlassesFound", [this] { AllEyeGlassesFound(); });
 }
 
 void VisualAcuityTester::CheckLayout(std::vector<std::string>& problems) const {

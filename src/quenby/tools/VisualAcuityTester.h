@@ -42,8 +42,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "AllEyeGlassesFound" and those of the base.
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // Adds the device picture's controller and the popup.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

@@ -36,11 +36,8 @@ public:
         Describe(v, "picture", picture);
         Describe(v, "onDone", onDone);
     }
-    bool InvokeOperation(std::string_view op, const ActionArgument& arg) override {
-        if (op != "Say")
-            return false;
-        said = std::get<std::string>(arg);
-        return true;
+    void VisitOperations(OperationVisitor& v) override {
+        Operation(v, "Say", [this](const std::string& text) { said = text; });
     }
 };
 
@@ -214,6 +211,17 @@ TEST_F(SceneFiles, BrokenFilesNameFileObjectAndField) {
              "onDone": [{"target": "A", "operation": "Say", "argument": [1]}]}]}]})",
          "test.json: A: Probe.onDone[0].argument: expected a boolean, number, string or "
          "{\"object\": PATH}, got a list"},
+        // A call names an operation its target has, with the argument it takes; with no
+        // component named, the first component that has the operation is the target.
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+             "onDone": [{"target": "A", "operation": "Sya", "argument": "hi"}]}]}]})",
+         "test.json: A: Probe.onDone[0].operation: Probe on \"A\" has no operation \"Sya\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+             "onDone": [{"target": "A", "operation": "Say", "argument": 3}]}]}]})",
+         "test.json: A: Probe.onDone[0].argument: Say needs a text"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Image"}, {"type": "Probe",
+             "onDone": [{"target": "A", "operation": "Say", "argument": "hi"}]}]}]})",
+         ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

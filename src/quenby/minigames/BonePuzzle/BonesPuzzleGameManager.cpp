@@ -95,15 +95,10 @@ void BonesPuzzleGameManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "rendgenItem", rendgenItem);
 }
 
-bool BonesPuzzleGameManager::InvokeOperation(std::string_view operation,
-                                             const Platform::ActionArgument& argument) {
-    if (operation == "CloseMiniGame")
-        CloseMiniGame();
-    else if (operation == "NewBonePlaced")
-        NewBonePlaced();
-    else
-        return MiniGame::InvokeOperation(operation, argument);
-    return true;
+void BonesPuzzleGameManager::VisitOperations(Platform::OperationVisitor& v) {
+    MiniGame::VisitOperations(v);
+    Platform::Operation(v, "CloseMiniGame", [this] { CloseMiniGame(); });
+    Platform::Operation(v, "NewBonePlaced", [this] { NewBonePlaced(); });
 }
 
 void BonesPuzzleGameManager::CheckLayout(std::vector<std::string>& problems) const {

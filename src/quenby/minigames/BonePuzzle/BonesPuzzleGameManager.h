@@ -54,8 +54,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "CloseMiniGame", "NewBonePlaced".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // The pieces (each with a place of its index), the close button, the X-ray and its icon.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

@@ -154,25 +154,13 @@ void CheckVisualAcuityManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "boardSprites", boardSprites);
 }
 
-bool CheckVisualAcuityManager::InvokeOperation(std::string_view operation,
-                                               const Platform::ActionArgument& argument) {
-    if (operation == "SetBoardImage") {
-        if (const int* index = std::get_if<int>(&argument))
-            SetBoardImage(*index);
-        else
-            Platform::Log::Warning(Where() + "SetBoardImage needs an int");
-    } else if (operation == "EyeglassFounded") {
-        EyeglassFounded();
-    } else if (operation == "WrongItem") {
-        WrongItem();
-    } else if (operation == "SetNewCorrectItemIndex") {
-        SetNewCorrectItemIndex();
-    } else if (operation == "DisableEyeGlassesMovements") {
-        DisableEyeGlassesMovements();
-    } else {
-        return MiniGame::InvokeOperation(operation, argument);
-    }
-    return true;
+void CheckVisualAcuityManager::VisitOperations(Platform::OperationVisitor& v) {
+    MiniGame::VisitOperations(v);
+    Platform::Operation(v, "SetBoardImage", [this](int index) { SetBoardImage(index); });
+    Platform::Operation(v, "EyeglassFounded", [this] { EyeglassFounded(); });
+    Platform::Operation(v, "WrongItem", [this] { WrongItem(); });
+    Platform::Operation(v, "SetNewCorrectItemIndex", [this] { SetNewCorrectItemIndex(); });
+    Platform::Operation(v, "DisableEyeGlassesMovements", [this] { DisableEyeGlassesMovements(); });
 }
 
 void CheckVisualAcuityManager::CheckLayout(std::vector<std::string>& problems) const {

@@ -69,13 +69,8 @@ void EyeGlass::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "eyeToPlaceGlass", eyeToPlaceGlass);
 }
 
-bool EyeGlass::InvokeOperation(std::string_view operation,
-                               const Platform::ActionArgument& argument) {
-    if (operation == "CheckTheItem") {
-        CheckTheItem();
-        return true;
-    }
-    return Component::InvokeOperation(operation, argument);
+void EyeGlass::VisitOperations(Platform::OperationVisitor& v) {
+    Platform::Operation(v, "CheckTheItem", [this] { CheckTheItem(); });
 }
 
 void EyeGlass::CheckLayout(std::vector<std::string>& problems) const {

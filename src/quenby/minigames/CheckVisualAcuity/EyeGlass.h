@@ -32,8 +32,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "CheckTheItem".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
 
 protected:

@@ -247,30 +247,15 @@ void ColorTestManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "wrongAnswerImageSprite", wrongAnswerImageSprite);
 }
 
-bool ColorTestManager::InvokeOperation(std::string_view operation,
-                                       const Platform::ActionArgument& argument) {
-    const int* index = std::get_if<int>(&argument);
-    if (operation == "CheckTheAnswer" || operation == "SelectButtonsToDisplay") {
-        if (!index) {
-            Platform::Log::Warning(Where() + std::string(operation) + " needs an int");
-            return true;
-        }
-        if (operation == "CheckTheAnswer")
-            CheckTheAnswer(*index);
-        else
-            SelectButtonsToDisplay(*index);
-    } else if (operation == "PlayFirstItemAnim") {
-        PlayFirstItemAnim();
-    } else if (operation == "DoneChecking") {
-        DoneChecking();
-    } else if (operation == "NextQuestion") {
-        NextQuestion();
-    } else if (operation == "MiniGameCompleted") {
-        StartRoutine(MiniGameCompleted());
-    } else {
-        return MiniGame::InvokeOperation(operation, argument);
-    }
-    return true;
+void ColorTestManager::VisitOperations(Platform::OperationVisitor& v) {
+    MiniGame::VisitOperations(v);
+    Platform::Operation(v, "CheckTheAnswer", [this](int index) { CheckTheAnswer(index); });
+    Platform::Operation(v, "SelectButtonsToDisplay",
+                        [this](int index) { SelectButtonsToDisplay(index); });
+    Platform::Operation(v, "PlayFirstItemAnim", [this] { PlayFirstItemAnim(); });
+    Platform::Operation(v, "DoneChecking", [this] { DoneChecking(); });
+    Platform::Operation(v, "NextQuestion", [this] { NextQuestion(); });
+    Platform::Operation(v, "MiniGameCompleted", [this] { StartRoutine(MiniGameCompleted()); });
 }
 
 void ColorTestManager::CheckLayout(std::vector<std::string>& problems) const {

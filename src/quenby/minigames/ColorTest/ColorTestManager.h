@@ -93,8 +93,7 @@ public:
     void VisitFields(Platform::FieldVisitor& v) override;
     // "CheckTheAnswer" (int), "PlayFirstItemAnim", "DoneChecking", "NextQuestion",
     // "SelectButtonsToDisplay" (int), "MiniGameCompleted".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // The holders and their children, the question pictures, answersToDisplay.
     void CheckLayout(std::vector<std::string>& problems) const override;
 

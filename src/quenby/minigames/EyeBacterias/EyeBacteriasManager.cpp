@@ -111,17 +111,11 @@ void EyeBacteriasManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "bacteriasLeftCounterText", bacteriasLeftCounterText);
 }
 
-bool EyeBacteriasManager::InvokeOperation(std::string_view operation,
-                                          const Platform::ActionArgument& argument) {
-    if (operation == "NewBacteriaDestroyed")
-        NewBacteriaDestroyed();
-    else if (operation == "NewOperationCompleted")
-        NewOperationCompleted();
-    else if (operation == "CloseMiniGame")
-        CloseMiniGame();
-    else
-        return MiniGame::InvokeOperation(operation, argument);
-    return true;
+void EyeBacteriasManager::VisitOperations(Platform::OperationVisitor& v) {
+    MiniGame::VisitOperations(v);
+    Platform::Operation(v, "NewBacteriaDestroyed", [this] { NewBacteriaDestroyed(); });
+    Platform::Operation(v, "NewOperationCompleted", [this] { NewOperationCompleted(); });
+    Platform::Operation(v, "CloseMiniGame", [this] { CloseMiniGame(); });
 }
 
 void EyeBacteriasManager::CheckLayout(std::vector<std::string>& problems) const {

@@ -233,19 +233,12 @@ void EyeCalibrationManager::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "calibratorItem", calibratorItem);
 }
 
-bool EyeCalibrationManager::InvokeOperation(std::string_view operation,
-                                            const Platform::ActionArgument& argument) {
-    if (operation == "CheckForHit")
-        CheckForHit();
-    else if (operation == "MoveAim")
-        MoveAim();
-    else if (operation == "SwitchAxis")
-        SwitchAxis();
-    else if (operation == "EndGame")
-        EndGame();
-    else
-        return MiniGame::InvokeOperation(operation, argument);
-    return true;
+void EyeCalibrationManager::VisitOperations(Platform::OperationVisitor& v) {
+    MiniGame::VisitOperations(v);
+    Platform::Operation(v, "CheckForHit", [this] { CheckForHit(); });
+    Platform::Operation(v, "MoveAim", [this] { MoveAim(); });
+    Platform::Operation(v, "SwitchAxis", [this] { SwitchAxis(); });
+    Platform::Operation(v, "EndGame", [this] { EndGame(); });
 }
 
 void EyeCalibrationManager::CheckLayout(std::vector<std::string>& problems) const {

@@ -79,8 +79,7 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "CheckForHit", "MoveAim", "SwitchAxis", "EndGame".
-    bool InvokeOperation(std::string_view operation,
-                         const Platform::ActionArgument& argument) override;
+    void VisitOperations(Platform::OperationVisitor& v) override;
     // The aim and its two looks, the borders, the calibrator, at least one target.
     void CheckLayout(std::vector<std::string>& problems) const override;
 
