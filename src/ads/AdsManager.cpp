@@ -6,6 +6,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "stage/IntroScene.h"
+#include "stage/PatientSelection.h"
+#include "stage/PlasterPicker.h"
 #include "stage/TreatmentStage.h"
 #include "state/GameManager.h"
 

@@ -10,7 +10,7 @@
 #include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-#include "stage/TreatmentStage.h"
+#include "stage/IntroScene.h"
 
 class IntroManager : public Platform::Component,
                      public Platform::SingleInstance<IntroManager>,

@@ -22,8 +22,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Ui.h"
+#include "stage/PatientSelection.h"
 #include "stage/PopupSlot.h"
-#include "stage/TreatmentStage.h"
 #include "state/Game.h"
 
 namespace Quenby {

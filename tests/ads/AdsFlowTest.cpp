@@ -19,6 +19,9 @@
 #include "platform/core/Routine.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Ui.h"
+#include "stage/IntroScene.h"
+#include "stage/PatientSelection.h"
+#include "stage/PlasterPicker.h"
 #include "stage/TreatmentStage.h"
 #include "state/GameManager.h"
 

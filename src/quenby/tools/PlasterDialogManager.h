@@ -16,7 +16,8 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Ui.h"
 #include "stage/MiniGame.h"
-#include "stage/TreatmentStage.h"
+#include "stage/PlasterPicker.h"
+#include "stage/PopupHost.h"
 
 namespace Common::MainStage {
 class PopupHost;

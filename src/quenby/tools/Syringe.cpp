@@ -3,7 +3,7 @@
 #include "platform/core/Animation.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "quenby/stage/MainStageManager.h"
+#include "stage/TreatmentStage.h"
 
 namespace Quenby::MainStage::Item {
 
@@ -73,10 +73,10 @@ bool Syringe::IsInjecting() const {
 }
 
 void Syringe::LockStage(bool locked) {
-    MainStageManager* stage = MainStageManager::Instance.Get();
+    auto* stage = Common::MainStage::TreatmentStage::Of(GetWorld());
     if (!stage) {
         if (locked)
-            Platform::Log::Warning("Syringe: no Quenby stage, the interface is not locked");
+            Platform::Log::Warning("Syringe: no treatment stage, the interface is not locked");
         return;
     }
     stage->ChangeUserInterfaceInteractionState(!locked);

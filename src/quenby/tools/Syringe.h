@@ -46,7 +46,7 @@ protected:
     void ContactBegins(Platform::SceneObject& other) override;
 
 private:
-    static void LockStage(bool locked);
+    void LockStage(bool locked);
 };
 
 }  // namespace Quenby::MainStage::Item
