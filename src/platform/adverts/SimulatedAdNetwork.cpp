@@ -231,13 +231,13 @@ SimulatedAdNetwork::Display SimulatedAdNetwork::Current() const {
     return display;
 }
 
-Rect SimulatedAdNetwork::CloseControl(Vec2 screen) {
+Rect AdvertScreen::CloseControl(Vec2 screen) {
     float side = std::max(44.0f, screen.y * 0.1f);
     float margin = side * 0.3f;
     return {screen.x - margin - side, screen.y - margin - side, side, side};
 }
 
-Rect SimulatedAdNetwork::BannerStrip(Vec2 screen, float height) {
+Rect AdvertScreen::BannerStrip(Vec2 screen, float height) {
     return {0, screen.y - height, screen.x, height};
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AdvertScreen.h"
 #include "platform/core/Adverts.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
@@ -61,7 +62,7 @@ struct SimulatedAdSettings {
 // The settings of an --ads mode name ("fill", "nofill", "fail", "slow"); nullopt for another.
 std::optional<AdFill> AdFillNamed(const std::string& name);
 
-class SimulatedAdNetwork : public AdNetwork {
+class SimulatedAdNetwork : public AdNetwork, public AdvertScreen {
 public:
     static constexpr const char* kNoFillMessage = "No fill";
     static constexpr const char* kNetworkErrorMessage =
@@ -92,20 +93,9 @@ public:
     float HeightInPixels(AdId ad) const override;
     void Advance(double gameTime) override;
 
-    // What is on screen, for the backend to draw (main thread).
-    struct Display {
-        bool fullScreen = false;
-        AdKind kind = AdKind::Interstitial;
-        double shownFor = 0;  // seconds since it opened
-        double length = 0;    // seconds until it closes by itself (a video: until its reward)
-        bool rewardReached = false;
-        bool banner = false;     // the banner strip shows
-        float bannerHeight = 0;  // pixels
-    };
-    Display Current() const;
-    // The close control and the banner strip, in pixels with the origin at the bottom-left.
-    static Rect CloseControl(Vec2 screen);
-    static Rect BannerStrip(Vec2 screen, float height);
+    // AdvertScreen: what is on screen, for the backend to draw (main thread).
+    using Display = AdvertsOnScreen;
+    Display Current() const override;
 
     // The player closes the full-screen advert (the close control); a video closed before its
     // reward earns nothing.

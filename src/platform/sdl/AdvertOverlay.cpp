@@ -48,7 +48,7 @@ void Banner(SceneRenderer& r, float height, Vec2 screen) {
                kWhite, TextAlign::Center);
 }
 
-void FullScreen(SceneRenderer& r, const SimulatedAdNetwork::Display& d, Vec2 screen) {
+void FullScreen(SceneRenderer& r, const AdvertsOnScreen& d, Vec2 screen) {
     float unit = screen.y / 100;
     r.FillRect(0, 0, screen.x, screen.y, kNight);
     // What it advertises: a box of crayons.
@@ -89,7 +89,7 @@ void FullScreen(SceneRenderer& r, const SimulatedAdNetwork::Display& d, Vec2 scr
     r.DrawText(caption, screen.x / 2, screen.y - unit * 15, static_cast<int>(unit * 4), kWhite,
                TextAlign::Center);
     // The close control, there from the first moment.
-    Rect close = TopLeft(SimulatedAdNetwork::CloseControl(screen), screen);
+    Rect close = TopLeft(AdvertScreen::CloseControl(screen), screen);
     Box(r, close, kCoral, unit * 0.6f);
     r.DrawText("x", close.x + close.width / 2, close.y + close.height / 2,
                static_cast<int>(close.height * 0.7f), kWhite, TextAlign::Center);
@@ -97,8 +97,7 @@ void FullScreen(SceneRenderer& r, const SimulatedAdNetwork::Display& d, Vec2 scr
 
 }  // namespace
 
-void AdvertOverlay::Draw(SceneRenderer& renderer, const SimulatedAdNetwork::Display& display,
-                         Vec2 screen) {
+void AdvertOverlay::Draw(SceneRenderer& renderer, const AdvertsOnScreen& display, Vec2 screen) {
     if (display.banner && display.bannerHeight > 0)
         Banner(renderer, display.bannerHeight, screen);
     if (display.fullScreen)

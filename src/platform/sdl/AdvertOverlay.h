@@ -1,10 +1,10 @@
 #pragma once
-// Draws what the simulated advert network shows, over the scene: the banner strip at the top of
+// Draws what the advert network shows, over the scene: the banner strip at the top of
 // the screen and the full-screen advert over everything. Both say plainly that they are adverts;
 // the full-screen one has its close control in the upper-right corner from its first moment, and
 // a video says how long until its reward.
 
-#include "platform/adverts/SimulatedAdNetwork.h"
+#include "platform/core/AdvertScreen.h"
 #include "platform/core/Math.h"
 
 namespace Platform {
@@ -14,8 +14,7 @@ class SceneRenderer;
 class AdvertOverlay {
 public:
     // `screen` in pixels.
-    static void Draw(SceneRenderer& renderer, const SimulatedAdNetwork::Display& display,
-                     Vec2 screen);
+    static void Draw(SceneRenderer& renderer, const AdvertsOnScreen& display, Vec2 screen);
 };
 
 }  // namespace Platform

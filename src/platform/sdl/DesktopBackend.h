@@ -48,7 +48,7 @@ struct SceneEntry;
 class SceneRenderer;
 class EventTranslator;
 class MixerOutput;
-class SimulatedAdNetwork;
+class AdvertScreen;
 class RasterFileCache;
 
 struct DesktopOptions {
@@ -123,9 +123,8 @@ public:
     // opens, and the link opens once an adult passes it. Init installs it as the world's opener.
     void RequestLink(const std::string& address);
     ParentalGate& Gate() { return _gate; }
-    // The advert network whose banner and full-screen adverts are drawn over the scene (not
-    // owned; nullptr: none).
-    void SetAdverts(const SimulatedAdNetwork* network) { _adverts = network; }
+    // What the advert network shows, drawn over the scene (not owned; nullptr: none).
+    void SetAdverts(const AdvertScreen* adverts) { _adverts = adverts; }
     // Replaces the system opener (tests); returns whether the link could be opened.
     void SetLinkLauncher(std::function<bool(const std::string&)> launcher) {
         _launcher = std::move(launcher);
@@ -170,7 +169,7 @@ private:
     uint64_t _presented = 0;    // frames presented
     std::string _font;
     ParentalGate _gate;
-    const SimulatedAdNetwork* _adverts = nullptr;
+    const AdvertScreen* _adverts = nullptr;
     std::function<bool(const std::string&)> _launcher;
     // The offscreen target of screenshots, kept while the size stays the same.
     struct Offscreen;
