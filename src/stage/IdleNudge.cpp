@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/World.h"
@@ -53,7 +54,15 @@ bool IdleNudge::IsShowing() const {
 
 bool IdleNudge::IsPlayable() const {
     Platform::World& world = GetWorld();
-    if (world.Routines().RunningCount() > 0)
+    // Routines of this scene's objects: the long-lived services' own (an advert retried, a
+    // fade) are not the child's business.
+    const Platform::Scene* scene = Object().GetScene();
+    const size_t running = world.Routines().RunningCountWhere([&](Platform::HandleId owner) {
+        const auto* c =
+            dynamic_cast<const Platform::Component*>(Platform::HandleTable::Resolve(owner));
+        return c && c->Object().GetScene() == scene;
+    });
+    if (running > 0)
         return false;
     if (PopupHost* host = PopupHost::Of(world); host && host->CurrentlyOpenPopup())
         return false;

@@ -42,7 +42,8 @@ public:
     Target NextUseful() const;
     // The hand is showing.
     bool IsShowing() const;
-    // Nothing stops the clock of stillness: no routine, no popup, no blocker, no tool held.
+    // Nothing stops the clock of stillness: no routine of the scene's objects running, no popup
+    // open, no blocker showing, no tool held.
     bool IsPlayable() const;
 
     void VisitFields(Platform::FieldVisitor& v) override;

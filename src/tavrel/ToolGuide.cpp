@@ -35,6 +35,11 @@ std::shared_ptr<const Platform::Picture> RestingPicture(const SceneObject& tool)
     return nullptr;
 }
 
+Platform::Image* ComponentOfChildNamed(const SceneObject& parent, std::string_view name) {
+    SceneObject* child = parent.FindChild(name);
+    return child ? child->GetComponent<Platform::Image>() : nullptr;
+}
+
 }  // namespace
 
 std::vector<SceneObject*> ToolGuide::TreatableNow(const HealingItem& tool) {
@@ -177,7 +182,7 @@ void ToolGuide::UpdateNeededTool(HealingItem* held) {
             badge->SetActive(false);
         return;
     }
-    if (auto* image = badge->GetComponentInChildren<Platform::Image>(true))
+    if (Platform::Image* image = ComponentOfChildNamed(*badge, "Picture"))
         image->picture = RestingPicture(first->Object());
     const Platform::Vec3 at = over->Position();
     badge->SetPosition({at.x + neededToolOffset.x, at.y + neededToolOffset.y, badge->Position().z});
@@ -219,8 +224,8 @@ void ToolGuide::CheckLayout(std::vector<std::string>& problems) const {
         problems.push_back("tray is not set");
     if (doneMark && !doneMark->GetComponent<Platform::AnimationController>())
         problems.push_back("doneMark has no AnimationController");
-    if (neededTool && !neededTool->GetComponentInChildren<Platform::Image>(true))
-        problems.push_back("neededTool has no Image");
+    if (neededTool && !ComponentOfChildNamed(*neededTool, "Picture"))
+        problems.push_back("neededTool has no child \"Picture\" with an Image");
 }
 
 }  // namespace Tavrel::Items

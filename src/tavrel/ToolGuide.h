@@ -26,8 +26,8 @@ public:
     Platform::Ref<Platform::SceneObject> doneMark;
     // Where the mark sits from the tool's slot, in the page's units.
     Platform::Vec2 doneMarkOffset{70, -70};
-    // The small picture of the tool an injury needs first (an object with an Image, kept
-    // inactive until it is needed).
+    // The small picture of the tool an injury needs first: an object kept inactive until it is
+    // needed, whose child "Picture" has the Image that takes the tool's picture.
     Platform::Ref<Platform::SceneObject> neededTool;
     // Where it shows from the injury, in canvas units (beside the held tool, not under it).
     Platform::Vec2 neededToolOffset{190, 150};
