@@ -42,7 +42,9 @@
 #include "quenby/tools/Towel.h"
 #include "quenby/tools/TweezersWithCottonWool.h"
 #include "quenby/tools/VisualAcuityTester.h"
+#include "stage/IdleNudge.h"
 #include "stage/ItemDrag.h"
+#include "stage/PatientReactions.h"
 #include "state/GameManager.h"
 #include "tavrel/Bandage.h"
 #include "tavrel/Creme.h"
@@ -53,6 +55,7 @@
 #include "tavrel/Plaster.h"
 #include "tavrel/Rasp.h"
 #include "tavrel/Sprinkle.h"
+#include "tavrel/ToolGuide.h"
 #include "tavrel/Tweezers.h"
 
 namespace App {
@@ -72,6 +75,8 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Common::Ads::BannerCanvasScaler>();
     // Treatment stages and their tools
     r.Add<Common::MainStage::Item::Base::ItemDrag>();
+    r.Add<Common::MainStage::IdleNudge>("IdleNudge");
+    r.Add<Common::MainStage::PatientReactions>("PatientReactions");
     r.Add<Quenby::MainStage::MainStageManager>("Quenby.MainStageManager");
     r.Add<Quenby::InjuriesManager>();
     r.Add<Quenby::MainStage::Item::EyeDrops>();
@@ -114,6 +119,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& r) {
     r.Add<Tavrel::Items::Plaster>("Tavrel.Plaster");
     r.Add<Tavrel::Items::Tweezers>("Tavrel.Tweezers");
     r.Add<Tavrel::Items::Needle>("Tavrel.Needle");
+    r.Add<Tavrel::Items::ToolGuide>("Tavrel.ToolGuide");
     // Menus and the patient selections
     r.Add<IntroManager>();
     r.Add<Common::MainMenuManager>("Common.MainMenuManager");

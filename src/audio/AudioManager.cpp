@@ -82,6 +82,8 @@ void AudioManager::PlayEffect(std::string_view key, bool loop) {
 
 void AudioManager::PlayAudiClip(std::string_view audioClip, bool loop) {
     const ClipField field = ClipFieldOf(audioClip);
+    if (field)
+        TellEffectListeners(audioClip);
     if (!field || !(this->*field) || !_soundFxChannel)
         return;
     const Clip& clip = this->*field;
@@ -92,6 +94,20 @@ void AudioManager::PlayAudiClip(std::string_view audioClip, bool loop) {
     _soundFxChannel->clip = clip;
     _soundFxChannel->loop = true;
     _soundFxChannel->Play();
+}
+
+void AudioManager::AddEffectListener(Platform::Component& listener) {
+    std::erase_if(_effectListeners, [](const Platform::Ref<Platform::Component>& l) { return !l; });
+    if (dynamic_cast<EffectListener*>(&listener))
+        _effectListeners.push_back(&listener);
+}
+
+void AudioManager::TellEffectListeners(std::string_view key) {
+    // A listener may add another while it is told: walk a copy.
+    const std::vector<Platform::Ref<Platform::Component>> listeners = _effectListeners;
+    for (const auto& l : listeners)
+        if (auto* listener = dynamic_cast<EffectListener*>(l.Get()))
+            listener->EffectPlayed(key);
 }
 
 void AudioManager::StopPlayAudio() {

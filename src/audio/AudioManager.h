@@ -26,6 +26,16 @@ public:
     // Instance's PlayAudiClip, or nothing when there is no sound service.
     static void PlayEffect(std::string_view key, bool loop = false);
 
+    // Told of every effect asked for by a key of the table, whether its clip is assigned or not,
+    // before it plays (the patient's reactions follow the sounds of the treatment).
+    class EffectListener {
+    public:
+        virtual ~EffectListener() = default;
+        virtual void EffectPlayed(std::string_view key) = 0;
+    };
+    // `listener` is a component that is also an EffectListener; it is told until it is gone.
+    void AddEffectListener(Platform::Component& listener);
+
     Clip quenby;  // music of the Quenby game
     Clip tavrel;  // music of the Tavrel game
     // Effects, one per key (the key is the field name's sound: "ButtonClick" is clickSound).
@@ -93,6 +103,7 @@ private:
     using ClipField = Clip AudioManager::*;
     // The clip field a key selects ("ButtonClick" ... "BandageSound", case-sensitive), or nullptr.
     static ClipField ClipFieldOf(std::string_view key);
+    void TellEffectListeners(std::string_view key);
     // Stops the fade that runs, if any, and starts this one.
     void StartFade(float startVolume, float endVolume, float duration);
     Platform::Routine Fade(float startVolume, float endVolume, float duration);
@@ -102,4 +113,5 @@ private:
     Platform::Ref<Platform::PlaybackChannel> _soundFxChannel;
     bool _isAudioTurnedOff = false;
     Platform::RoutineHandle _fade;
+    std::vector<Platform::Ref<Platform::Component>> _effectListeners;
 };

@@ -113,8 +113,11 @@ Events Warnings(const ProgramRun& run) {
     return Select(run, [](const json& e) { return e["ev"] == "log" && e["level"] != "info"; });
 }
 
-Events Anims(const ProgramRun& run, const std::string& object) {
-    return Select(run, [&](const json& e) { return e["ev"] == "anim" && e["object"] == object; });
+// The state changes of an object's controller: of every layer, or of one.
+Events Anims(const ProgramRun& run, const std::string& object, int layer = -1) {
+    return Select(run, [&](const json& e) {
+        return e["ev"] == "anim" && e["object"] == object && (layer < 0 || e["layer"] == layer);
+    });
 }
 
 // The first event of a kind on an object whose `field` has `value`; nullptr when there is none.
@@ -350,7 +353,7 @@ TEST_F(QuenbyPlaythrough, ContinueAndTheKeyWalkThePhasesThroughTrayPagesPatientA
     EXPECT_EQ(
         States(Anims(R(), kTools)),
         (std::vector<std::string>{"Page1", "Page2", "Page3", "Page4", "Page5", "Page6", "Page7"}));
-    EXPECT_EQ(States(Anims(R(), kPatient)),
+    EXPECT_EQ(States(Anims(R(), kPatient, 0)),
               (std::vector<std::string>{"CharacterEZoom1", "CharacterEZoom2",
                                         "CharacterEZoom2Reverse", "CharacterENormalIdle"}));
     EXPECT_EQ(

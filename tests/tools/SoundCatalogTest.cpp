@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -155,7 +157,7 @@ TEST(SoundCatalogTest, EverySoundHasASaneLengthAndLevel) {
         if (e.kind == SoundKind::Music) {
             EXPECT_GE(seconds, 30);
             EXPECT_LE(seconds, 60);
-            EXPECT_LE(peak, -6);
+            EXPECT_NEAR(peak, -6, 1);
         } else {
             EXPECT_GE(seconds, 0.05);
             EXPECT_LE(seconds, 0.8);
@@ -197,7 +199,7 @@ TEST(SoundCatalogTest, LoopsJoinWithoutAClick) {
     }
 }
 
-TEST(SoundCatalogTest, MusicSitsAboutTenDecibelsUnderTheEffects) {
+TEST(SoundCatalogTest, MusicPlaysAboutTenDecibelsUnderTheEffects) {
     double effects = 0, music = 0;
     int effectCount = 0, musicCount = 0;
     for (const Made& m : AllMade()) {
@@ -211,9 +213,59 @@ TEST(SoundCatalogTest, MusicSitsAboutTenDecibelsUnderTheEffects) {
         }
     }
     ASSERT_EQ(musicCount, 2);
-    double gap = effects / effectCount - music / musicCount;
+    // As the game mixes them: the music at its channel's gain.
+    double gap = effects / effectCount - (music / musicCount + SoundCatalog::MusicMixDb);
     EXPECT_GT(gap, 8);
     EXPECT_LT(gap, 12);
+}
+
+// Onsets: 10 ms frames whose energy of change (the first difference, which the attacks of
+// notes and hits are made of) jumps to twice the mean of the 50 ms before it, and at least a
+// hundredth of the loop's loudest frame; frames closer than 60 ms count once.
+std::vector<double> OnsetTimes(const std::vector<int16_t>& s) {
+    const size_t frame = SampleRate / 100;
+    std::vector<double> energy;
+    for (size_t at = 1; at + frame <= s.size(); at += frame) {
+        double e = 0;
+        for (size_t i = at; i < at + frame; ++i) {
+            double d = (s[i] - s[i - 1]) / 32767.0;
+            e += d * d;
+        }
+        energy.push_back(e);
+    }
+    const double loudest = *std::max_element(energy.begin(), energy.end());
+    std::vector<double> onsets;
+    for (size_t i = 5; i < energy.size(); ++i) {
+        double before = 0;
+        for (size_t k = i - 5; k < i; ++k)
+            before += energy[k] / 5;
+        double t = static_cast<double>(i) / 100;
+        if (energy[i] > 2 * before && energy[i] > loudest / 100 &&
+            (onsets.empty() || t - onsets.back() > 0.06))
+            onsets.push_back(t);
+    }
+    return onsets;
+}
+
+// A beat a child can clap to: at least two onsets a second, all through the loop (every
+// four-second stretch has its share).
+TEST(SoundCatalogTest, MusicHasABeatAChildCanClapTo) {
+    for (const Made& m : AllMade()) {
+        if (m.recipe->kind != SoundKind::Music)
+            continue;
+        SCOPED_TRACE(std::string(m.recipe->key));
+        const std::vector<double> onsets = OnsetTimes(m.samples);
+        const double seconds = static_cast<double>(m.samples.size()) / SampleRate;
+        EXPECT_GE(static_cast<double>(onsets.size()) / seconds, 2);
+        for (double from = 0; from + 4 <= seconds; from += 4) {
+            auto n = std::count_if(onsets.begin(), onsets.end(),
+                                   [&](double t) { return t >= from && t < from + 4; });
+            EXPECT_GE(n, 8) << "from " << from << " s";
+        }
+        std::printf("%s: %.1f s, peak %.1f dBFS, RMS %.1f dBFS, %.1f onsets a second\n",
+                    std::string(m.recipe->key).c_str(), seconds, Db(PeakOf(m.samples)),
+                    Db(RmsOf(m.samples)), static_cast<double>(onsets.size()) / seconds);
+    }
 }
 
 TEST(SoundCatalogTest, MakesTheSameBytesEveryTime) {

@@ -98,8 +98,7 @@ Buffer SoundCatalog::Render(const SoundRecipe& recipe) {
             break;
         case SoundKind::Music:
             // The loop starts on its first beat; its tails already ring into the start.
-            if (double rms = sound.Rms(); rms > 0)
-                sound.Scale(static_cast<float>(DbToGain(MusicRmsDb) / rms));
+            sound.NormalizePeak(MusicPeakDb);
             break;
     }
     return sound;

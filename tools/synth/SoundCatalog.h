@@ -29,8 +29,13 @@ public:
     // Long, steady effects would sound louder than the short ones at the same peak; they are
     // held down to this loudness (RMS over the whole sound) instead.
     static constexpr double EffectRmsCapDb = -15;
-    // The effects average about -20 dBFS RMS; the music sits 10 dB under them.
-    static constexpr double MusicRmsDb = -30;
+    // The music is made with its peaks near -6 dBFS, like the effects (a little under, so that
+    // the Ogg encoding's overshoot stays under it too); the game plays it lower.
+    static constexpr double MusicPeakDb = -6.5;
+    // The level the game plays its music at (the gain of the sound service's music channel in
+    // assets/templates/Services.json, 0.4): the effects average about -20 dBFS RMS, the loops
+    // about -24, so the music plays about 10 dB under the effects.
+    static constexpr double MusicMixDb = -8;
 
     static const std::vector<SoundRecipe>& All();
     // nullptr for an unknown key (keys match exactly, case included).

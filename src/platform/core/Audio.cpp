@@ -60,6 +60,7 @@ void PlaybackChannel::VisitFields(FieldVisitor& v) {
     Describe(v, "clip", clip);
     Describe(v, "loop", loop);
     Describe(v, "volume", volume);
+    Describe(v, "gain", gain);
     Describe(v, "playOnAwake", playOnAwake);
 }
 
@@ -106,7 +107,7 @@ AudioOutput* PlaybackChannel::Output() const {
 
 void PlaybackChannel::SendVolume() {
     AudioOutput* out = Output();
-    float heard = volume * (_system ? _system->Duck() : 1.0f);
+    float heard = volume * SafeVolume(gain) * (_system ? _system->Duck() : 1.0f);
     if (!out || heard == _sentVolume)
         return;
     out->SetVolume(_channelId, heard);
@@ -138,7 +139,7 @@ void PlaybackChannel::Play() {
     _playingClip = clip;
     _startedAt = GetWorld().Time();
     if (AudioOutput* out = Output()) {
-        float heard = volume * (_system ? _system->Duck() : 1.0f);
+        float heard = volume * SafeVolume(gain) * (_system ? _system->Duck() : 1.0f);
         out->Play(_channelId, *clip, loop, heard);
         _sentVolume = heard;
     }
@@ -197,7 +198,7 @@ void PlaybackChannel::OutputArrived() {
     AudioOutput* out = Output();
     if (!out || !_playing || !_playingLoop || !_playingClip)
         return;
-    float heard = volume * (_system ? _system->Duck() : 1.0f);
+    float heard = volume * SafeVolume(gain) * (_system ? _system->Duck() : 1.0f);
     out->Play(_channelId, *_playingClip, true, heard);
     _sentVolume = heard;
 }

@@ -100,6 +100,12 @@ size_t RoutineSystem::RunningCount() const {
         std::count_if(_entries.begin(), _entries.end(), [](const Entry* e) { return !e->dead; }));
 }
 
+size_t RoutineSystem::RunningCountWhere(const std::function<bool(HandleId owner)>& counts) const {
+    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [&](const Entry* e) {
+        return !e->dead && counts(e->owner);
+    }));
+}
+
 void RoutineSystem::Compact() {
     std::erase_if(_entries, [](Entry* e) {
         if (!e->dead || e->running)

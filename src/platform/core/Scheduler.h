@@ -23,6 +23,8 @@ public:
     void StopAllOf(HandleId component, bool alsoRunFor);
     bool IsRunning(RoutineHandle handle) const;
     size_t RunningCount() const;
+    // The routines still running whose owner (the component that started them) `counts`.
+    size_t RunningCountWhere(const std::function<bool(HandleId owner)>& counts) const;
 
     void ResumeFrame(uint64_t frame, double time);  // next frame, seconds, until
     void ResumeEndOfFrame(uint64_t frame, double time);

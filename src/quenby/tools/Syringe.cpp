@@ -3,6 +3,7 @@
 #include "platform/core/Animation.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "stage/PatientReactions.h"
 #include "stage/TreatmentStage.h"
 
 namespace Quenby::MainStage::Item {
@@ -24,6 +25,8 @@ void Syringe::ContactBegins(SceneObject& other) {
     DisableHealingItem();
     if (auto* picture = ComponentOfChild<Platform::AnimationController>(&other, PictureChild))
         picture->Play("InjectionPlaceActive");
+    Common::MainStage::PatientReactions::React(GetWorld(),
+                                               Common::MainStage::PatientReactions::Kind::Wince);
     _injection = StartRoutine(RemoveHealedInjury());
 }
 

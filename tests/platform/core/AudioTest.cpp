@@ -155,6 +155,30 @@ TEST_F(AudioTest, VolumeChangesReachTheOutputOncePerFrameOnlyWhenChanged) {
     EXPECT_FLOAT_EQ(output.VolumeOf(music.ChannelId()), 0.5f);
 }
 
+// The gain is the channel's level in the mix: the output hears volume x gain, whatever volume a
+// fade writes, and the volume reads back as written.
+TEST_F(AudioTest, TheGainScalesWhatTheOutputHearsAndLeavesTheVolumeAsWritten) {
+    PlaybackChannel& music = Channel("Music");
+    music.clip = spray;
+    music.loop = true;
+    music.gain = 0.4f;
+    music.Play();
+    EXPECT_FLOAT_EQ(output.VolumeOf(music.ChannelId()), 0.4f);
+    const struct {
+        float volume, heard;
+    } steps[] = {{0.5f, 0.2f}, {0.0f, 0.0f}, {1.0f, 0.4f}, {3.0f, 0.4f}};
+    for (const auto& step : steps) {
+        music.SetVolume(step.volume);
+        t.Frames(1);
+        EXPECT_FLOAT_EQ(output.VolumeOf(music.ChannelId()), step.heard) << step.volume;
+    }
+    EXPECT_FLOAT_EQ(music.Volume(), 1.0f);
+    // A broken gain reads as 0..1 too.
+    music.gain = 2;
+    t.Frames(1);
+    EXPECT_FLOAT_EQ(output.VolumeOf(music.ChannelId()), 1.0f);
+}
+
 TEST_F(AudioTest, DisabledOrDestroyedChannelStopsItsVoice) {
     PlaybackChannel& a = Channel("A");
     PlaybackChannel& b = Channel("B");
