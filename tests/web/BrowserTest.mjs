@@ -333,18 +333,16 @@ test('on a phone, choosing a game by touch plays its music, the same at one and 
       await game.Close();
       AssertMilestones(trace, [['sound', 'clip', 'MusicQuenby'], ['scene', 'path', 'Scenes/Quenby/MainMenu']], `scale ${scale}`);
       assert.deepEqual(Errors(trace), []);
-      assert.deepEqual([screen.width, screen.height], [kPhone.width * scale, kPhone.height * scale]);
-      seen.push({ scale, room: BannerRoom(trace), dragThreshold: screen.dragThreshold / scale, dpi: screen.dpi / scale });
+      seen.push({ scale, room: BannerRoom(trace), dragThreshold: screen?.dragThreshold / scale, dpi: screen?.dpi / scale });
+      assert.deepEqual([screen?.width, screen?.height], [kPhone.width * scale, kPhone.height * scale]);
     });
   }
   // A CSS pixel is a density-independent unit: the 390-unit-high phone has the 32-unit banner
   // (32 of 390 is 115 of the canvas's 1400 units), and a drag starts after the same distance in
   // CSS pixels at either scale.
   assert.equal(seen.length, 2);
-  for (const s of seen) {
-    assert.equal(s.room, 115, JSON.stringify(seen));
-    assert.equal(s.dpi, 160, JSON.stringify(seen));
-  }
+  for (const s of seen) assert.equal(s.room, 115, JSON.stringify(seen));
+  for (const s of seen) assert.equal(s.dpi, 160, JSON.stringify(seen));
   assert.ok(Math.abs(seen[0].dragThreshold - seen[1].dragThreshold) < 1e-3, JSON.stringify(seen));
 });
 
