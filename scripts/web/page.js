@@ -179,8 +179,13 @@
   var fullscreenAsked = false;
   page.landscapeLocked = false;
 
+  // Safari on an iPad has only the prefixed names (on an iPhone none: the turn picture asks).
+  function FullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
   function LockLandscape() {
-    if (!document.fullscreenElement || page.landscapeLocked) return;
+    if (!FullscreenElement() || page.landscapeLocked) return;
     if (!screen.orientation || !screen.orientation.lock) return;
     // Refused where the browser has no lock (or the rotation is locked): the turn picture asks.
     return screen.orientation.lock('landscape')
@@ -197,16 +202,17 @@
       } catch (e) {}
     }
     if (!window.matchMedia('(pointer: coarse)').matches) return;
-    if (document.fullscreenElement) {
+    if (FullscreenElement()) {
       LockLandscape();
       return;
     }
     var root = document.documentElement;
-    if (!root.requestFullscreen || fullscreenAsked) return;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!request || fullscreenAsked) return;
     fullscreenAsked = true;
     var asked;
     try {
-      asked = root.requestFullscreen({navigationUI: 'hide'});
+      asked = request.call(root, {navigationUI: 'hide'});
     } catch (e) {
       asked = Promise.reject(e);
     }
@@ -216,8 +222,10 @@
         .then(function () { fullscreenAsked = false; });
   }
   kGestures.forEach(function (type) { window.addEventListener(type, Gesture, true); });
-  document.addEventListener('fullscreenchange', function () {
-    if (!document.fullscreenElement) page.landscapeLocked = false;
+  ['fullscreenchange', 'webkitfullscreenchange'].forEach(function (type) {
+    document.addEventListener(type, function () {
+      if (!FullscreenElement()) page.landscapeLocked = false;
+    });
   });
 
   // --- held upright: the game waits while the picture asking to turn the phone shows ---
