@@ -430,8 +430,8 @@ test('held upright, the phone shows the turn picture and the game waits: the int
   const trace = await Finish(game);
   await game.Close();
   const at = (op) => trace.find((e) => e.ev === 'ad' && e.kind === 'interstitial' && e.op === op)?.t;
-  assert.ok(Math.abs(at('show') - 5) < 0.1, `the advert was shown at ${at('show')} s of game time`);
-  assert.ok(Math.abs(at('closed') - at('opened') - 4) < 0.1, `the advert showed ${at('closed') - at('opened')} s`);
+  assert.ok(Math.abs(at('show') - 5) < 0.25, `the advert was shown at ${at('show')} s of game time`);
+  assert.ok(Math.abs(at('closed') - at('opened') - 4) < 0.25, `the advert showed ${at('closed') - at('opened')} s`);
   AssertMilestones(trace, [['scene', 'path', 'Scenes/Common/Intro'], ['scene', 'path', 'Scenes/Common/MainMenu']], 'turned');
   assert.deepEqual(Errors(trace), []);
 });

@@ -301,7 +301,7 @@ bool DesktopBackend::PollInput() {
         return !_quit;
 #if defined(__EMSCRIPTEN__)
     // The page holds the game while it shows something else in its place (page.js: the picture
-    // asking to turn the phone, a hidden page).
+    // asking to turn the phone).
     const bool held = PageHoldsGame() != 0;
     if (held != _pageHeld) {
         _pageHeld = held;
