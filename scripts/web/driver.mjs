@@ -53,13 +53,18 @@ export async function LaunchBrowser() {
 }
 
 // Loads the page with the program's extra flags, files written into its file system before it
-// starts, and localStorage entries. `touch` makes a touch screen (page.touchscreen) available.
+// starts, and localStorage entries. `touch` makes a touch screen (page.touchscreen) available;
+// `phone` makes the page a phone's (touch, a coarse pointer, the viewport as the screen); `scale`
+// is the device pixels per CSS pixel (default 1); `init` is a function run in the page before
+// its scripts (see tests/web/PhoneRules.mjs).
 export async function OpenGame(browser, baseUrl, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || { width: 1280, height: 720 },
-    deviceScaleFactor: 1,
-    hasTouch: Boolean(options.touch),
+    deviceScaleFactor: options.scale || 1,
+    hasTouch: Boolean(options.touch || options.phone),
+    isMobile: Boolean(options.phone),
   });
+  if (options.init) await context.addInitScript(options.init);
   await context.addInitScript(
     ({ run, storage }) => {
       window.clinicRun = run;
