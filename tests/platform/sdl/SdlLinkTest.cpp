@@ -7,7 +7,10 @@
 
 #include "SdlTestSupport.h"
 #include "TestWorld.h"
+#include "platform/adverts/SimulatedAdNetwork.h"
+#include "platform/core/Adverts.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/AdvertOverlay.h"
 #include "platform/sdl/DesktopBackend.h"
 #include "platform/sdl/LinkOpener.h"
 
@@ -203,6 +206,41 @@ TEST_F(SdlGate, TheGateIsDrawnOverTheScene) {
     EXPECT_TRUE(SdlTesting::Near(sky, {79, 179, 255}, 8)) << SdlTesting::Show(sky);
     SdlTesting::Rgb shade = shot.At(3, 3);
     EXPECT_LT(shade.r, 150) << "the scene behind is shaded";
+}
+
+// The banner's white text keeps off its "Ad" badge and inside the screen, wide or narrow.
+TEST_F(SdlGate, TheBannerTextFitsBesideItsAdBadge) {
+    SimulatedAdNetwork network;
+    network.Connect(t.world);
+    backend.SetAdverts(&network);
+    for (Vec2 size : {Vec2{640, 480}, Vec2{1280, 720}, Vec2{400, 480}}) {
+        int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+        t.world.GetScreen() = {w, h, 96};
+        BannerView banner(t.world, "banner");
+        banner.Load({});
+        t.world.Run(1);
+        SimulatedAdNetwork::Display shown = network.Current();
+        ASSERT_TRUE(shown.banner);
+        std::string file = (SdlTesting::ScratchFolder() / "banner.png").string();
+        ASSERT_TRUE(backend.Screenshot(file, w, h));
+        SdlTesting::Picture shot(file);
+        ASSERT_TRUE(shot.Ok());
+        Rect badge = AdvertOverlay::BannerBadge(shown.bannerHeight);
+        int inBadge = 0, atEdge = 0, text = 0;
+        for (int y = 0; y < static_cast<int>(shown.bannerHeight); ++y)
+            for (int x = 0; x < w; ++x) {
+                // Picture rows run from the bottom.
+                bool white = SdlTesting::Near(shot.At(x, h - 1 - y), {255, 255, 255}, 40);
+                text += white;
+                inBadge += white && badge.Contains({static_cast<float>(x), static_cast<float>(y)});
+                atEdge += white && x >= w - 2;
+            }
+        EXPECT_EQ(inBadge, 0) << w << "x" << h << ": the text runs over the badge";
+        EXPECT_EQ(atEdge, 0) << w << "x" << h << ": the text runs off the screen";
+        EXPECT_GT(text, 50) << w << "x" << h << ": some text shows";
+    }
+    backend.SetAdverts(nullptr);
+    network.Disconnect();
 }
 
 }  // namespace
