@@ -1,5 +1,7 @@
 // Runs the clinic program itself, headless, and reads what it writes.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sstream>
 
@@ -254,6 +256,110 @@ TEST(Program, ProblemsGetOneLineAndTheirExitStatus) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("clinic: " + badScript + ":2: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// An output that could not be written whole fails the run (status 3) with a line naming it; the
+// run itself goes on to its end.
+TEST(Program, OutputsThatCouldNotBeWrittenEndTheRunWithThreeNamingThem) {
+    std::string script = TestFile(".script"), missing = TestFile(".missing");
+    fs::remove_all(missing);
+    WriteFile(script,
+              "wait 0.1\nscreenshot /dev/full\nscreenshot " + missing + "/shot.png\nwait 0.1\n");
+    std::string trace = TestFile(".jsonl"), shot = TestFile(".png");
+    WriteFile(TestFile(".limited.script"), "wait 0.5\nscreenshot " + shot + "\n");
+    const std::string limit = "prlimit --fsize=2000";
+    struct Case {
+        std::string args, launcher;
+        std::vector<std::string> lines;  // on stderr, each in a line of its own
+    } cases[] = {
+        {"--headless --seconds 0.5 --trace /dev/full",
+         "",
+         {"clinic: could not write the trace file /dev/full (written only in part)"}},
+        {"--headless --seconds 0.5 --frame-times /dev/full",
+         "",
+         {"clinic: could not write the frame-time file /dev/full (written only in part)"}},
+        {"--headless --script " + script,
+         "",
+         {"clinic: could not write the screenshot /dev/full",
+          "clinic: could not write the screenshot " + missing + "/shot.png"}},
+        {"--headless --seconds 30 --trace " + trace,
+         limit,
+         {"clinic: could not write the trace file " + trace + " (written only in part)"}},
+        {"--headless --size 1280x720 --script " + TestFile(".limited.script"),
+         limit,
+         {"clinic: could not write the screenshot " + shot}},
+        {"--headless --dump-scene",
+         "sh -c 'exec \"$0\" \"$@\" >/dev/full'",
+         {"clinic: could not write the standard output"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launcher + " " + c.args);
+        Result r = Clinic(c.args, {}, "", c.launcher);
+        EXPECT_EQ(r.status, 3) << r.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+    }
+    // Within the limit, the same runs write their files and end well.
+    EXPECT_EQ(Clinic("--headless --seconds 0.5 --trace " + trace, {}, "", limit).status, 0);
+}
+
+TEST(Program, AnOutputNamingAnInputAndAScriptThatIsNoPlainFileAreRefusedWithTwo) {
+    std::string script = TestFile(".script"), prefs = TestFile(".prefs");
+    WriteFile(script, "wait 0.1\n");
+    WriteFile(prefs, "");
+    std::string fifo = TestFile(".fifo"), folder = TestFile(".folder");
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    const Failure failures[] = {
+        {"--headless --script " + script + " --trace " + script, 2,
+         "clinic: --trace " + script + " names the same file as --script: choose another file\n"},
+        {"--headless --script " + script + " --frame-times " +
+             (fs::path(script).parent_path() / "." / fs::path(script).filename()).string(),
+         2,
+         "clinic: --frame-times " +
+             (fs::path(script).parent_path() / "." / fs::path(script).filename()).string() +
+             " names the same file as --script: choose another file\n"},
+        {"--headless --prefs " + prefs + " --trace " + prefs, 2,
+         "clinic: --trace " + prefs + " names the same file as --prefs: choose another file\n"},
+        {"--headless --script " + folder, 2,
+         "clinic: the script " + folder + " is not a plain file (a folder)\n"},
+        {"--headless --script /dev/zero", 2,
+         "clinic: the script /dev/zero is not a plain file (a device or a pipe)\n"},
+        {"--headless --script " + fifo, 2,
+         "clinic: the script " + fifo + " is not a plain file (a device or a pipe)\n"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.args);
+        Result r = Clinic(f.args, {}, "", "timeout 60");
+        EXPECT_EQ(r.status, f.status);
+        EXPECT_EQ(r.err, f.message);
+    }
+    EXPECT_EQ(ReadFile(script), "wait 0.1\n") << "the script is left as it was";
+}
+
+// A scene file is found by any name of it: with ".." steps, with ".." inside a name, and an
+// index's own file named by a path starts as that index scene.
+TEST(Program, ASceneFileIsFoundByAnyNameOfIt) {
+    const std::string box = R"({"objects": [{"name": "Box"}]})";
+    std::string assets = AssetRoot({{"scenes/index.json", R"({"scenes": [
+                                         {"path": "Scenes/Room", "file": "scenes/Room.json"}]})"},
+                                    {"scenes/Room.json", box}});
+    std::string dotted = TestFile(".my..stage.json");
+    WriteFile(dotted, box);
+    fs::path folder = fs::path(dotted).parent_path();
+    std::string around = (folder / ".." / folder.filename() / fs::path(dotted).filename()).string();
+    for (const std::string& scene : {dotted, around}) {
+        Result r = Clinic("--dump-scene --scene " + scene, assets);
+        EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
+        EXPECT_EQ(r.out, "Box\n") << scene;
+    }
+    std::string trace = TestFile(".jsonl");
+    Result r = Clinic("--headless --seconds 0.1 --trace " + trace + " --scene " + assets +
+                          "/scenes/../scenes/Room.json",
+                      assets);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(CountEvents(ReadTrace(trace), "scene", "Scenes/Room"), 1u);
 }
 
 TEST(Program, HelpListsTheFlags) {
