@@ -291,6 +291,10 @@ int Application::DumpScene(int index) {
 int Application::Check() {
     // Scene files and every asset file, each in a scratch world.
     std::vector<std::string> problems = _catalog->Check();
+    // The font every text is drawn with (checked with the fonts folder when it is there).
+    if (_assets->Resolve(Platform::DesktopBackend::kDefaultFont).empty())
+        problems.push_back(std::string("no font \"") + Platform::DesktopBackend::kDefaultFont +
+                           "\": texts will not show");
     // The scenes made in code.
     const auto& entries = _world->Scenes().Entries();
     for (size_t i = _catalog->Entries().size(); i < entries.size(); ++i) {

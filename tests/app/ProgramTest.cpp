@@ -88,9 +88,11 @@ TEST(Program, DumpSceneListsEveryObjectWithItsComponents) {
 }
 
 TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
+    // A bare asset folder has no font: the texts would not show.
     Result r = Clinic("--check");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "checked 1 scene(s) and the asset files: 0 problem(s)\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "checked 1 scene(s) and the asset files: 1 problem(s)\n");
+    EXPECT_EQ(r.err, "clinic: no font \"fonts/Comfortaa-Regular.ttf\": texts will not show\n");
 
     std::string bad = AssetRoot({
         {"scenes/index.json",
@@ -102,11 +104,75 @@ TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
     });
     r = Clinic("--check", bad);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "checked 2 scene(s) and the asset files: 3 problem(s)\n");
+    EXPECT_EQ(r.out, "checked 2 scene(s) and the asset files: 4 problem(s)\n");
     EXPECT_NE(r.err.find("scenes/Broken.json: Box: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Scenes/Broken: next: no scene \"Scenes/Nowhere\""), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("torn.svg"), std::string::npos) << r.err;
+}
+
+// Pictures and fonts that load as files but that the rasteriser or the font library could not
+// use, or only at great cost: each is one problem, named with its file.
+TEST(Program, CheckReportsPicturesAndFontsTheGameCouldNotUse) {
+    std::string many = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">";
+    for (int i = 0; i < 30000; ++i)
+        many += "<circle cx=\"5\" cy=\"5\" r=\"1\"/>";
+    many += "</svg>";
+    std::string big = "<svg viewBox=\"0 0 10 10\"><!--" + std::string(3 << 20, ' ') +
+                      "--><rect width=\"1\" height=\"1\"/></svg>";
+    const std::string roots = CLINIC_ASSET_ROOTS;
+    std::string font = ReadFile(roots.substr(0, roots.find(':')) + "/fonts/Comfortaa-Regular.ttf");
+    ASSERT_GT(font.size(), 10000u);
+    struct Case {
+        std::string file, text, problem;
+    } cases[] = {
+        {"pictures/zero.svg",
+         R"(<svg width="0" height="-5" viewBox="0 0 10 10"><rect width="5" height="5"/></svg>)",
+         "the svg element's width is \"0\": it must be above 0"},
+        {"pictures/junk.svg", "<svg viewBox=\"0 0 10 10\">%PDF-1.4 \x01\x02 garbage <rect/></svg>",
+         "the picture has bytes that are not text"},
+        {"pictures/words.svg", "<svg viewBox=\"0 0 10 10\">not a picture at all</svg>",
+         "the picture has stray text in its svg element"},
+        {"pictures/torn.svg", "<svg viewBox=\"0 0 10 10\"><g><rect width=\"1\" height=\"1\"/>",
+         "the picture ends before its g element is closed"},
+        {"pictures/blank.svg", "<svg viewBox=\"0 0 10 10\"><g></g></svg>",
+         "the picture has nothing to draw"},
+        {"pictures/many.svg", many, "the picture has more than 20000 elements"},
+        {"pictures/big.svg", big,
+         "the picture is " + std::to_string(big.size()) +
+             " bytes, more than the 2097152 a picture may have"},
+        {"fonts/Comfortaa-Regular.ttf", font.substr(0, font.size() / 2),
+         "table runs past its end (cut short?)"},
+        {"fonts/Other.ttf", "this is not a font at all, only some text",
+         "not a TrueType or OpenType font"},
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Case& c : cases)
+        files.emplace_back(c.file, c.text);
+    std::string assets = AssetRoot(files);
+    Result r = Clinic("--check", assets);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "checked 1 scene(s) and the asset files: " + std::to_string(std::size(cases)) +
+                         " problem(s)\n");
+    for (const Case& c : cases) {
+        std::istringstream lines(r.err);
+        int found = 0;
+        for (std::string line; std::getline(lines, line);)
+            found += line.find(c.file + ": ") != std::string::npos &&
+                     line.find(c.problem) != std::string::npos;
+        EXPECT_EQ(found, 1) << c.file << "\n" << r.err;
+    }
+
+    // The font whole and the pictures mended pass.
+    assets = AssetRoot(
+        {{"fonts/Comfortaa-Regular.ttf", font}, {"pictures/fine.svg", R"(<?xml version="1.0"?>
+<!-- a comment --><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+  <defs><style>.a { fill: red; }</style></defs><title>Fine</title>
+  <g><rect class="a" width="5" height="5"/><text x="1" y="9">Hi</text></g>
+</svg>
+)"}});
+    r = Clinic("--check", assets);
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(Program, SceneFileFromTheCommandLine) {

@@ -9,6 +9,7 @@
 #include <thread>
 #endif
 
+#include "platform/assets/AssetProbe.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
@@ -99,13 +100,23 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     _quit = false;
     _noDisplay.clear();
     _font = FindDefaultFont();
+    // A damaged font would draw nothing without a word: it is said once, below, and not used.
+    std::string fontProblem, fontBytes;
+    if (!_font.empty() && (!ReadWholeFile(_font, fontBytes) || !ProbeFont(fontBytes, fontProblem)))
+        fontProblem = "the font " + _font + " cannot be used (" +
+                      (fontProblem.empty() ? std::string("unreadable") : fontProblem) +
+                      "): texts will not show";
+    if (!fontProblem.empty())
+        _font.clear();
     _events = std::make_unique<EventTranslator>(_world->GetInput());
     Screen& screen = _world->GetScreen();
     screen.width = std::max(1, options.width);
     screen.height = std::max(1, options.height);
     // Said once the video is known to be there (without it nothing else is said).
-    auto noFont = [this] {
-        if (_font.empty())
+    auto noFont = [this, fontProblem] {
+        if (!fontProblem.empty())
+            Log::Warning(fontProblem);
+        else if (_font.empty())
             Log::Warning(std::string("the font ") + kDefaultFont +
                          " is missing: texts will not show");
     };
