@@ -41,6 +41,8 @@ ParentalGate::Layout ParentalGate::LayoutFor(Vec2 screen) {
         l.keys[static_cast<size_t>(i)] = {l.panel.x + gap + column * (kw + gap),
                                           l.panel.y + h * 0.45f + row * (kh + h * 0.04f), kw, kh};
     }
+    l.open = {l.panel.x + w * 0.08f, l.panel.y + h * 0.6f, w * 0.38f, h * 0.28f};
+    l.back = {l.panel.x + w * 0.54f, l.panel.y + h * 0.6f, w * 0.38f, h * 0.28f};
     return l;
 }
 
@@ -69,6 +71,7 @@ void ParentalGate::Open(std::string address, std::function<void(const std::strin
     _address = std::move(address);
     _passed = std::move(passed);
     _open = true;
+    _answered = false;
     _entered.clear();
     NewQuestion();
 }
@@ -84,6 +87,7 @@ void ParentalGate::Close() {
     if (_open)
         Log::Info("the link " + _address + " was not opened: the gate was closed");
     _open = false;
+    _answered = false;
     _entered.clear();
     _passed = nullptr;
 }
@@ -93,6 +97,7 @@ void ParentalGate::Fail(const char* why) {
         return;
     Log::Info("the link " + _address + " was not opened: " + why);
     _open = false;
+    _answered = false;
     _entered.clear();
     _passed = nullptr;
     _coolDown = kCoolDownSeconds;
@@ -103,6 +108,7 @@ void ParentalGate::Pass() {
     auto passed = std::move(_passed);
     std::string address = _address;
     _open = false;
+    _answered = false;
     _entered.clear();
     _passed = nullptr;
     if (passed)
@@ -110,13 +116,13 @@ void ParentalGate::Pass() {
 }
 
 void ParentalGate::Press(int key) {
-    if (!_open || key < 0 || key >= kKeyCount)
+    if (!_open || _answered || key < 0 || key >= kKeyCount)
         return;
     if (key == kClearKey) {
         _entered.clear();
     } else if (key == kOkKey) {
         if (_entered == std::to_string(_left * _right))
-            Pass();
+            _answered = true;
         else
             Fail("wrong answer");
     } else if (_entered.size() == 2) {
@@ -124,6 +130,15 @@ void ParentalGate::Press(int key) {
     } else {
         _entered += static_cast<char>('0' + DigitOf(key));
     }
+}
+
+void ParentalGate::Confirm(bool open) {
+    if (!_open || !_answered)
+        return;
+    if (open)
+        Pass();
+    else
+        Close();
 }
 
 bool ParentalGate::Pointer(InputEventKind kind, Vec2 p, Vec2 screen) {
@@ -138,6 +153,11 @@ bool ParentalGate::Pointer(InputEventKind kind, Vec2 p, Vec2 screen) {
     }
     if (!l.panel.Contains(p)) {
         Fail("a tap beside the gate");
+        return true;
+    }
+    if (_answered) {
+        if (l.open.Contains(p) || l.back.Contains(p))
+            Confirm(l.open.Contains(p));
         return true;
     }
     for (int i = 0; i < kKeyCount; ++i)
@@ -163,6 +183,29 @@ void ParentalGate::Draw(SceneRenderer& r, Vec2 screen) {
     int keyText = std::max(12, static_cast<int>(l.keys[0].height * 0.5f));
     r.FillRect(0, 0, screen.x, screen.y, kShade);
     Frame(r, panel, kPanel, border);
+    Frame(r, l.close, kCoral, border);
+    r.DrawText("x", l.close.x + l.close.width / 2, l.close.y + l.close.height / 2, text, kWhite,
+               TextAlign::Center);
+    if (_answered) {
+        // Where the link goes, before it goes there.
+        r.DrawText("Open this page in the browser?", panel.x + panel.width / 2,
+                   panel.y + panel.height * 0.2f, text, kOutline, TextAlign::Center);
+        std::string shown = _address.size() > 64 ? _address.substr(0, 61) + "..." : _address;
+        int small = std::max(10, text * 3 / 4);
+        float wide = r.MeasureText(shown, small).x;
+        if (wide > panel.width * 0.9f)
+            small = std::max(
+                8, static_cast<int>(static_cast<float>(small) * panel.width * 0.9f / wide));
+        r.DrawText(shown, panel.x + panel.width / 2, panel.y + panel.height * 0.4f, small, kOutline,
+                   TextAlign::Center);
+        Frame(r, l.open, kLeaf, border);
+        r.DrawText("Open", l.open.x + l.open.width / 2, l.open.y + l.open.height / 2, keyText,
+                   kWhite, TextAlign::Center);
+        Frame(r, l.back, kSky, border);
+        r.DrawText("Back to the game", l.back.x + l.back.width / 2, l.back.y + l.back.height / 2,
+                   keyText * 3 / 5, kWhite, TextAlign::Center);
+        return;
+    }
     r.DrawText(std::string("Grown-ups: what is ") + Word(_left) + " times " + Word(_right) + "?",
                panel.x + panel.width / 2, panel.y + panel.height * 0.11f, text, kOutline,
                TextAlign::Center);
@@ -187,9 +230,6 @@ void ParentalGate::Draw(SceneRenderer& r, Vec2 screen) {
         r.DrawText(label, k.x + k.width / 2, k.y + k.height / 2, size,
                    i == kClearKey ? kOutline : kWhite, TextAlign::Center);
     }
-    Frame(r, l.close, kCoral, border);
-    r.DrawText("x", l.close.x + l.close.width / 2, l.close.y + l.close.height / 2, text, kWhite,
-               TextAlign::Center);
 }
 
 }  // namespace Platform

@@ -1,10 +1,10 @@
 #pragma once
 // The gate in front of every link: an overlay that asks an adult, in words, for the product of
 // two numbers ("What is seven times four?") and takes the answer as two digits on a keypad,
-// confirmed with OK. Small children cannot read the question, and random taps rarely give the
-// three right keys in a row: a wrong answer, a third digit, the close button or a tap beside the
-// panel closes it, and a gate closed that way stays closed for kCoolDownSeconds, whatever asks
-// for it meanwhile.
+// confirmed with OK; the right answer then shows where the link goes, to be opened or not.
+// Small children cannot read the question, and random taps rarely give the right keys in a row:
+// a wrong answer, a third digit, the close button or a tap beside the panel closes it, and a
+// gate closed that way stays closed for kCoolDownSeconds, whatever asks for it meanwhile.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +30,7 @@ public:
     struct Layout {
         Rect panel, close, answer;
         std::array<Rect, kKeyCount> keys;
+        Rect open, back;  // once answered: open the page, or go back to the game
     };
     static Layout LayoutFor(Vec2 screen);
     // The digit a key enters, or -1 for Clear and OK.
@@ -53,9 +54,13 @@ public:
     int Right() const { return _right; }
     // The digits entered so far (at most two).
     const std::string& Entered() const { return _entered; }
-    // Presses a key: a digit enters it (a third one fails), Clear empties the entry, OK passes
-    // with the right product and fails otherwise.
+    // Answered: the address shows, waiting for Open or Back.
+    bool Answered() const { return _answered; }
+    // Presses a key: a digit enters it (a third one fails), Clear empties the entry, OK with the
+    // right product shows the address, and fails otherwise.
     void Press(int key);
+    // Once answered: opens the link (true) or closes without a cool-down (false).
+    void Confirm(bool open);
 
     // A pointer event in pixels with the origin at the top-left. While the gate is open it takes
     // every pointer event (returns true); nothing reaches the game behind it. Keys act when
@@ -77,6 +82,7 @@ private:
     std::function<void(const std::string&)> _passed;
     int _left = 0, _right = 0;
     std::string _entered;
+    bool _answered = false;
     double _coolDown = 0;
     bool _refusalLogged = false;
 };

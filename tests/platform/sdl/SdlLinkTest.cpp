@@ -80,7 +80,7 @@ void TapAnswer(ParentalGate& gate, const std::string& digits, Vec2 screen) {
     gate.Pointer(InputEventKind::PointerUp, ok, screen);
 }
 
-TEST_F(SdlGate, TheRightProductOnTheKeypadOpensTheLinkAndAWrongOneClosesItForTenSeconds) {
+TEST_F(SdlGate, TheRightProductOnTheKeypadShowsTheLinkAndAWrongOneClosesItForTenSeconds) {
     const Vec2 screen{1280, 720};
     ParentalGate& gate = backend.Gate();
     t.world.OpenUrl("https://example.org/rate");
@@ -111,10 +111,20 @@ TEST_F(SdlGate, TheRightProductOnTheKeypadOpensTheLinkAndAWrongOneClosesItForTen
     gate.Pointer(InputEventKind::PointerDown, l.keys[ParentalGate::kClearKey].Center(), screen);
     EXPECT_EQ(gate.Entered(), "");
     TapAnswer(gate, answer, screen);
+    // The address shows first; Open opens it.
+    EXPECT_TRUE(gate.Answered());
+    EXPECT_TRUE(opened.empty());
+    gate.Pointer(InputEventKind::PointerDown, l.open.Center(), screen);
     EXPECT_FALSE(gate.IsOpen());
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/rate"});
     t.world.OpenUrl("https://example.org/privacy");
     EXPECT_TRUE(gate.IsOpen()) << "a pass leaves no cool-down";
+    // Answered, then Back: nothing opens, and the gate may open again at once.
+    TapAnswer(gate, std::to_string(gate.Left() * gate.Right()), screen);
+    gate.Pointer(InputEventKind::PointerDown, l.back.Center(), screen);
+    EXPECT_FALSE(gate.IsOpen());
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(gate.CoolingFor(), 0);
 }
 
 TEST_F(SdlGate, ATapBesideThePanelAThirdDigitOrAnEarlyOkCloseItWithTheCoolDown) {
@@ -206,6 +216,17 @@ TEST_F(SdlGate, TheGateIsDrawnOverTheScene) {
     EXPECT_TRUE(SdlTesting::Near(sky, {79, 179, 255}, 8)) << SdlTesting::Show(sky);
     SdlTesting::Rgb shade = shot.At(3, 3);
     EXPECT_LT(shade.r, 150) << "the scene behind is shaded";
+
+    // Answered: the address and the green Open button.
+    TapAnswer(backend.Gate(), std::to_string(backend.Gate().Left() * backend.Gate().Right()),
+              {640, 360});
+    ASSERT_TRUE(backend.Screenshot(file, 640, 360));
+    SdlTesting::Picture answered(file);
+    ASSERT_TRUE(answered.Ok());
+    Vec2 open = l.open.Min() + Vec2{4, 4};
+    SdlTesting::Rgb leaf =
+        answered.At(static_cast<int>(open.x), 360 - 1 - static_cast<int>(open.y));
+    EXPECT_TRUE(SdlTesting::Near(leaf, {92, 194, 92}, 8)) << SdlTesting::Show(leaf);
 }
 
 // The banner's white text keeps off its "Ad" badge and inside the screen, wide or narrow.
