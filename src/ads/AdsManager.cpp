@@ -240,8 +240,10 @@ void AdsManager::RequestBanner() {
         isBannerShown = false;
         _bannerFailed = true;
     };
-    on.opening = [this] { HandleOnAdOpenedBanner(); };
-    on.closed = [this] { HandleOnAdClosedBanner(); };
+    // Each banner's events name it: a tapped banner's close may come after its replacement.
+    const Platform::BannerView* view = _banner.get();
+    on.opening = [this, view] { HandleOnAdOpenedBanner(view); };
+    on.closed = [this, view] { HandleOnAdClosedBanner(view); };
     on.leavingApplication = [] { Log::Info("HandleAdLeavingApplication event received"); };
     _bannerRequest = {};
 }
@@ -263,18 +265,25 @@ void AdsManager::HandleOnAdLoadedBanner() {
         isBannerShown = true;
 }
 
-void AdsManager::HandleOnAdOpenedBanner() {
+void AdsManager::HandleOnAdOpenedBanner(const Platform::BannerView* view) {
     Log::Info("HandleAdClosed event received");
-    // The tapped banner stays until its advert closes; a fresh one, not yet loaded, takes its
-    // place.
+    // Only the banner on screen is replaced. A tapped banner tapped again before its advert
+    // closed must not take the fresh one's place: that one would be destroyed unloaded, and
+    // the close that loads it would never come.
+    if (!view || view != _banner.get())
+        return;
+    // The tapped banner leaves the screen at once (a fresh one, not yet loaded, takes its place)
+    // but stays until its advert closes, which loads the fresh one.
+    _banner->Hide();
     _tappedBanner = std::move(_banner);
     RequestBanner();
 }
 
-void AdsManager::HandleOnAdClosedBanner() {
+void AdsManager::HandleOnAdClosedBanner(const Platform::BannerView* view) {
     Log::Info("HandleAdClosed event received");
     isBannerShown = false;
-    _tappedBanner.reset();
+    if (view && view == _tappedBanner.get())
+        _tappedBanner.reset();
     if (_banner)
         LoadTheBanner();
 }

@@ -103,8 +103,9 @@ private:
     void HandleOnStartInterstitialAdOpened();
     void HandleOnStartInterstitialAdClosed();
     void HandleOnAdLoadedBanner();
-    void HandleOnAdOpenedBanner();
-    void HandleOnAdClosedBanner();
+    // `view` is the banner that raised the event.
+    void HandleOnAdOpenedBanner(const Platform::BannerView* view);
+    void HandleOnAdClosedBanner(const Platform::BannerView* view);
     void HandleUserEarnedReward(const std::string& type, double amount);
     void HandleRewardedVideoClosed();
 

@@ -66,10 +66,21 @@ void BannerCanvasScaler::BeforeFirstFrame() {
     auto& ads = AdsManager::Instance;
     if (!ads)
         return;
-    if (ads->isBannerShown)
+    if (ads->isBannerShown) {
         ScaleCanvasForBanner();
+        _roomMadeFor = GetWorld().GetScreen().height;
+    }
     // A banner that loaded while the last scene had no room for it may show now.
     ads->BannerRoomMade(ads->isBannerShown ? ads->adaptiveBannerHeightInPixels : 0);
+}
+
+void BannerCanvasScaler::EachFrame() {
+    // The banner keeps its height in pixels, which is another height in canvas units.
+    int height = GetWorld().GetScreen().height;
+    if (_roomMadeFor == 0 || height == _roomMadeFor || height <= 0)
+        return;
+    _roomMadeFor = height;
+    ScaleCanvasForBanner();
 }
 
 void BannerCanvasScaler::CheckLayout(std::vector<std::string>& problems) const {

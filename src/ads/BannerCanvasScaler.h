@@ -3,8 +3,10 @@
 // rectangle's top edge by the banner's height before the scene's first frame when the banner is
 // meant to be on screen, so that the scene's controls sit below the banner instead of under it.
 // A banner that loads, fails or closes later leaves an open scene as it is; the next scene
-// adjusts itself from the state at its own start. It tells the advert service how much room it
-// made, so that a banner loaded too late for this scene waits for the next one.
+// adjusts itself from the state at its own start. The room it made follows the screen: a window
+// resized while the scene is open keeps the banner's height in pixels clear above the controls. It
+// tells the advert service how much room it made, so that a banner loaded too late for this scene
+// waits for the next one.
 
 #include <vector>
 
@@ -40,9 +42,14 @@ public:
 
 protected:
     void BeforeFirstFrame() override;
+    // Makes the room again when the screen's height has changed since it was made.
+    void EachFrame() override;
 
 private:
     void SetTopOffset(float units);
+
+    // The screen height in pixels the room for the banner was made for; 0 when none was made.
+    int _roomMadeFor = 0;
 };
 
 }  // namespace Common::Ads

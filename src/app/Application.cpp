@@ -44,19 +44,56 @@ Application::~Application() {
 }
 
 int Application::Run() {
-    if (!OpenTrace() || !ReadScript())
+    if (!OutputsLeaveInputsAlone() || !OpenTrace() || !ReadScript())
         return CommandLine::kUsageError;
     if (!ReadScenes())
         return kSceneError;
     MakeWorld();
     if (_options.check)
-        return Check();
+        return OutputStatus(Check());
     int start = StartScene();
     if (start < 0)
         return CommandLine::kUsageError;
     if (_options.dumpScene)
-        return DumpScene(start);
+        return OutputStatus(DumpScene(start));
     return Play(start);
+}
+
+bool Application::OutputsLeaveInputsAlone() const {
+    // Writing a file truncates it first: an output that names an input (or the other output)
+    // would wipe it before it is read.
+    struct File {
+        const char* flag;
+        const std::string* name;
+    };
+    const File inputs[] = {{"--script", &_options.script},
+                           {"--scene", &_options.scene},
+                           {"--prefs", &_options.prefs},
+                           {"--trace", &_options.trace}};
+    const File outputs[] = {{"--trace", &_options.trace}, {"--frame-times", &_options.frameTimes}};
+    for (const File& out : outputs)
+        for (const File& in : inputs) {
+            if (out.name == in.name || out.name->empty() || in.name->empty())
+                continue;
+            std::error_code ec;
+            if (*out.name == *in.name || std::filesystem::equivalent(*out.name, *in.name, ec)) {
+                Report(std::string(out.flag) + " " + *out.name + " names the same file as " +
+                       in.flag + ": choose another file");
+                return false;
+            }
+        }
+    return true;
+}
+
+int Application::OutputStatus(int status) {
+    std::vector<std::string> failed = std::move(_failedOutputs);
+    if (_trace && !_trace->Ok())
+        failed.push_back("the trace file " + _options.trace + " (written only in part)");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        failed.push_back("the standard output");
+    for (const std::string& what : failed)
+        Report("could not write " + what);
+    return failed.empty() || status != 0 ? status : kOutputError;
 }
 
 bool Application::OpenTrace() {
@@ -71,6 +108,20 @@ bool Application::OpenTrace() {
 bool Application::ReadScript() {
     if (_options.script.empty())
         return true;
+    // Only a plain file: a folder reads as nothing, a device can read without end, a FIFO waits.
+    std::error_code ec;
+    auto status = std::filesystem::status(_options.script, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Report("the script " + _options.script + " is not a plain file (" +
+               (std::filesystem::is_directory(status) ? "a folder" : "a device or a pipe") + ")");
+        return false;
+    }
+    auto size = std::filesystem::file_size(_options.script, ec);
+    if (!ec && size > kMostScriptBytes) {
+        Report("the script " + _options.script + " is longer than " +
+               std::to_string(kMostScriptBytes) + " bytes");
+        return false;
+    }
     std::ifstream in(_options.script);
     if (!in) {
         Report("cannot read the script file " + _options.script);
@@ -96,12 +147,27 @@ bool Application::ReadScenes() {
             return false;
         }
     }
-    // A scene file named on the command line (not a scene path of the index).
+    // A scene file named on the command line (not a scene path of the index): one of the
+    // index's own files, however it is named, starts as that scene; another file is added.
     const std::string& scene = _options.scene;
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!scene.empty() && !_catalog->FindEntry(scene) &&
-        std::filesystem::is_regular_file(scene, ec))
-        _catalog->AddEntry({scene, std::filesystem::absolute(scene, ec).string()});
+    if (!scene.empty() && !_catalog->FindEntry(scene) && fs::is_regular_file(scene, ec)) {
+        fs::path file = fs::weakly_canonical(fs::absolute(scene, ec), ec);
+        if (ec)
+            file = fs::absolute(scene, ec).lexically_normal();
+        for (const std::string& root : _assets->Roots()) {
+            fs::path inside = file.lexically_relative(fs::weakly_canonical(root, ec));
+            if (inside.empty() || *inside.begin() == "..")
+                continue;
+            if (const Platform::SceneFileEntry* entry =
+                    _catalog->FindEntry(inside.generic_string())) {
+                _options.scene = entry->path;
+                return true;
+            }
+        }
+        _catalog->AddEntry({scene, file.string()});
+    }
     return true;
 }
 
@@ -225,6 +291,10 @@ int Application::DumpScene(int index) {
 int Application::Check() {
     // Scene files and every asset file, each in a scratch world.
     std::vector<std::string> problems = _catalog->Check();
+    // The font every text is drawn with (checked with the fonts folder when it is there).
+    if (_assets->Resolve(Platform::DesktopBackend::kDefaultFont).empty())
+        problems.push_back(std::string("no font \"") + Platform::DesktopBackend::kDefaultFont +
+                           "\": texts will not show");
     // The scenes made in code.
     const auto& entries = _world->Scenes().Entries();
     for (size_t i = _catalog->Entries().size(); i < entries.size(); ++i) {
@@ -363,8 +433,12 @@ int Application::Play(int index) {
     // The hooks reach the run's state through the application: in the browser they are called
     // after Play has returned.
     if (_script)
-        _script->SetScreenshotHandler(
-            [this](const std::string& file) { return _play->desktop.Screenshot(file); });
+        _script->SetScreenshotHandler([this](const std::string& file) {
+            if (_play->desktop.Screenshot(file))
+                return true;
+            _failedOutputs.push_back("the screenshot " + file);
+            return false;
+        });
     Platform::DesktopRunOptions run;
     run.seconds = _options.RunSeconds();
     // A script's waits are game time: in a window it plays frame for frame as it does headless.
@@ -398,7 +472,12 @@ int Application::Play(int index) {
             std::snprintf(line, sizeof line, "%llu %.3f\n",
                           static_cast<unsigned long long>(frame++), seconds * 1000);
             // Flushed, so that a reader (the start-up benchmark) sees each frame as it ends.
+            if (!_play->frameTimes)
+                return;  // already failed: said once at the end
             _play->frameTimes << line << std::flush;
+            if (!_play->frameTimes)
+                _failedOutputs.push_back("the frame-time file " + _options.frameTimes +
+                                         " (written only in part)");
         };
     }
     Platform::PlayFrames(std::make_unique<Platform::DesktopRun>(*_world, desktop, std::move(run)),
@@ -411,6 +490,7 @@ void Application::EndPlay() {
     _play->desktop.Close();
     _status = _play->failed ? CommandLine::kUsageError : 0;
     _play.reset();
+    _status = OutputStatus(_status);
 #if defined(__EMSCRIPTEN__)
     // main returned long ago: the program ends here, with the status main would have returned
     // on the desktop (the page is told it).

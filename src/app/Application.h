@@ -5,10 +5,12 @@
 // The scenes are those of the scene index (assets/scenes/index.json, when there is one), then
 // the scenes made in code; --scene may also name a scene file of its own.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "platform/adverts/SimulatedAdNetwork.h"
@@ -30,6 +32,11 @@ public:
     // A window run on a machine without a display: as for a bad command line, the run cannot
     // go as asked.
     static constexpr int kNoDisplay = 2;
+    // An output (the trace, the frame times, a screenshot, the standard output) could not be
+    // written whole; the run itself went on.
+    static constexpr int kOutputError = 3;
+    // A longer script is not one anybody wrote.
+    static constexpr uintmax_t kMostScriptBytes = 16 << 20;
 
     explicit Application(Options options);
     ~Application();
@@ -50,6 +57,11 @@ public:
     }
 
 private:
+    // False (reported) when --trace or --frame-times names an input (or each other).
+    bool OutputsLeaveInputsAlone() const;
+    // The run's status once the outputs are accounted for: each one that could not be written
+    // whole is reported, and a run that went well otherwise ends with kOutputError.
+    int OutputStatus(int status);
     bool OpenTrace();
     bool ReadScript();
     // False (reported) when the scene index is broken.
@@ -88,6 +100,8 @@ private:
     struct PlayState;
     std::unique_ptr<PlayState> _play;
     int _status = 0;
+    // The outputs that could not be written (said at the end of the run).
+    std::vector<std::string> _failedOutputs;
     // Made by Main and left playing by it: the run's end deletes it (the browser).
     bool _ownsItself = false;
 };

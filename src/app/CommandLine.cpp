@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/Input.h"
+
 namespace App {
 namespace {
 
@@ -37,7 +39,9 @@ bool ParseSize(std::string_view text, int& width, int& height) {
         return false;
     if (!ParseInteger(text.substr(0, x), width) || !ParseInteger(text.substr(x + 1), height))
         return false;
-    return width >= 1 && height >= 1 && width <= kLargestSide && height <= kLargestSide;
+    // Capped by area as well: a long thin window is fine, a huge square one is not.
+    return width >= 1 && height >= 1 && width <= kLargestSide && height <= kLargestSide &&
+           static_cast<long long>(width) * height <= Platform::Screen::kMostPixels;
 }
 
 // One flag: its name, what its value is (nullptr: it takes none) and how it sets the options.
@@ -108,7 +112,8 @@ const Flag kFlags[] = {
      }},
     {"--dump-scene", nullptr, [](Options& o, const std::string&) { return o.dumpScene = true; }},
     {"--check", nullptr, [](Options& o, const std::string&) { return o.check = true; }},
-    {"--size", "WIDTHxHEIGHT in pixels, each from 1 to 16384, such as 1280x720",
+    {"--size",
+     "WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, such as 1280x720",
      [](Options& o, const std::string& v) {
          int w = 0, h = 0;
          if (!ParseSize(v, w, h))

@@ -1,11 +1,18 @@
 // clinic: the game. See CommandLine.cpp for the flags (or run clinic --help).
 
+#include <signal.h>
+
 #include <cstdio>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // Past a file-size limit a write fails (and the run says which output it was) rather than
+    // the signal ending the program without a word.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
     App::ParseResult parsed = App::CommandLine::Parse(argc, argv);
     if (!parsed.Ok()) {
         std::fprintf(stderr, "clinic: %s\n", parsed.error.c_str());

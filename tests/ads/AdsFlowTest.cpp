@@ -417,6 +417,46 @@ TEST_F(AdsFlowTest, ATappedBannerIsReplacedAndRoomIsMadeOnlyWhileOneIsThere) {
     EXPECT_FLOAT_EQ(world.Find("Canvas")->OffsetMax().y, -117);
 }
 
+TEST_F(AdsFlowTest, TwoQuickTapsOnTheBannerDoNotLoseItForTheRestOfTheRun) {
+    Start(AdFill::Fill);
+    Play(10);
+    ASSERT_TRUE(network->Current().banner);
+    // Tap it, (tap beside the gate,) tap it again well within the second its advert is open.
+    Platform::Vec2 banner{960, 1080 - 10};
+    for (int tap = 0; tap < 2; ++tap) {
+        world.GetInput().QueuePointerDown(banner);
+        Play(0.05);
+        world.GetInput().QueuePointerUp(banner);
+        Play(0.3);
+    }
+    // A tap on the opening advert itself, as the real network would raise it.
+    network->PressBanner();
+    Play(10);
+    EXPECT_EQ(Count({Ad("banner", "loaded")}), 2u) << "the fresh banner loaded";
+    EXPECT_TRUE(Ads().isBannerShown);
+    world.LoadScene("Scenes/Common/MainMenu");
+    Play(0.1);
+    EXPECT_TRUE(network->Current().banner) << "and shows in every scene after";
+    EXPECT_FLOAT_EQ(world.Find("Canvas")->OffsetMax().y, -117);
+}
+
+TEST_F(AdsFlowTest, TheRoomForTheBannerFollowsEveryResizeOfTheWindow) {
+    Start(AdFill::Fill);
+    Play(10);
+    ASSERT_TRUE(network->Current().banner);
+    ASSERT_FLOAT_EQ(Ads().adaptiveBannerHeightInPixels, 90);
+    struct Case {
+        int width, height;
+        float room;  // canvas units: 90 pixels of the height, of 1400 (262.5 to even)
+    } cases[] = {{960, 540, -233}, {640, 480, -262}, {2560, 1440, -88}, {1920, 1080, -117}};
+    for (const Case& c : cases) {
+        world.GetScreen().width = c.width;
+        world.GetScreen().height = c.height;
+        Play(0.05);
+        EXPECT_FLOAT_EQ(world.Find("Canvas")->OffsetMax().y, c.room) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(AdsFlowTest, AReplacementBannerLoadedInASceneWithoutRoomWaitsForTheNextScene) {
     world.Scenes().Add("Scenes/Quenby/MainMenu", [](Platform::Scene& scene) {
         AddServices(scene);

@@ -128,17 +128,25 @@ const BadLine kBadLines[] = {
      "--seed expects a whole number from 0 to 18446744073709551615, not \"18446744073709551616\""},
     {"--ads always", "--ads expects fill, nofill, fail or slow, not \"always\""},
     {"--size 1280",
-     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, such as 1280x720, "
+     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, "
+     "such as 1280x720, "
      "not \"1280\""},
     {"--size 0x720",
-     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, such as 1280x720, "
+     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, "
+     "such as 1280x720, "
      "not \"0x720\""},
     {"--size 1280x-720",
-     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, such as "
-     "1280x720, not \"1280x-720\""},
+     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, "
+     "such as 1280x720, not \"1280x-720\""},
     {"--size 20000x10",
-     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, such as "
-     "1280x720, not \"20000x10\""},
+     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, "
+     "such as 1280x720, not \"20000x10\""},
+    {"--size 16384x16384",
+     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, "
+     "such as 1280x720, not \"16384x16384\""},
+    {"--size 8000x4000",
+     "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, "
+     "such as 1280x720, not \"8000x4000\""},
     {"--game quenby", "--game expects Quenby or Tavrel, not \"quenby\""},
     {"--game Pellan", "--game expects Quenby or Tavrel, not \"Pellan\""},
     {"--patient -1", "--patient expects a patient number (0 or more), not \"-1\""},

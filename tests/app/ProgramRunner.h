@@ -64,13 +64,14 @@ inline std::string AssetRoot(const std::vector<std::pair<std::string, std::strin
 
 // Runs the program with the arguments, on an asset folder of the test's own (empty unless
 // given) so that the game's own scenes and assets stay out of it. `environment` changes the
-// program's environment, as env(1) takes it ("-u DISPLAY SDL_AUDIODRIVER=dummy").
+// program's environment, as env(1) takes it ("-u DISPLAY SDL_AUDIODRIVER=dummy"); `launcher`
+// runs the program ("prlimit --fsize=4096").
 inline Result Clinic(const std::string& args, std::string assets = {},
-                     const std::string& environment = {}) {
+                     const std::string& environment = {}, const std::string& launcher = {}) {
     if (assets.empty())
         assets = AssetRoot({});
     std::string out = TestFile(".out"), err = TestFile(".err");
-    std::string command = "env " + environment + " CLINIC_ASSETS=" + assets + " " +
+    std::string command = "env " + environment + " CLINIC_ASSETS=" + assets + " " + launcher + " " +
                           std::string(CLINIC_PROGRAM) + " " + args + " >" + out + " 2>" + err;
     int status = std::system(command.c_str());
     Result r;

@@ -1,5 +1,7 @@
 // Runs the clinic program itself, headless, and reads what it writes.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sstream>
 
@@ -86,9 +88,11 @@ TEST(Program, DumpSceneListsEveryObjectWithItsComponents) {
 }
 
 TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
+    // A bare asset folder has no font: the texts would not show.
     Result r = Clinic("--check");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "checked 1 scene(s) and the asset files: 0 problem(s)\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "checked 1 scene(s) and the asset files: 1 problem(s)\n");
+    EXPECT_EQ(r.err, "clinic: no font \"fonts/Comfortaa-Regular.ttf\": texts will not show\n");
 
     std::string bad = AssetRoot({
         {"scenes/index.json",
@@ -105,7 +109,7 @@ TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
     });
     r = Clinic("--check", bad);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "checked 3 scene(s) and the asset files: 4 problem(s)\n");
+    EXPECT_EQ(r.out, "checked 3 scene(s) and the asset files: 5 problem(s)\n");
     EXPECT_NE(r.err.find("scenes/Misspelt.json: Open: Button.onClick[0].operation: DemoPanel on "
                          "\"Open\" has no operation \"Toggel\""),
               std::string::npos)
@@ -114,6 +118,70 @@ TEST(Program, CheckReportsEveryProblemOfScenesAndAssets) {
     EXPECT_NE(r.err.find("Scenes/Broken: next: no scene \"Scenes/Nowhere\""), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("torn.svg"), std::string::npos) << r.err;
+}
+
+// Pictures and fonts that load as files but that the rasteriser or the font library could not
+// use, or only at great cost: each is one problem, named with its file.
+TEST(Program, CheckReportsPicturesAndFontsTheGameCouldNotUse) {
+    std::string many = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">";
+    for (int i = 0; i < 30000; ++i)
+        many += "<circle cx=\"5\" cy=\"5\" r=\"1\"/>";
+    many += "</svg>";
+    std::string big = "<svg viewBox=\"0 0 10 10\"><!--" + std::string(3 << 20, ' ') +
+                      "--><rect width=\"1\" height=\"1\"/></svg>";
+    const std::string roots = CLINIC_ASSET_ROOTS;
+    std::string font = ReadFile(roots.substr(0, roots.find(':')) + "/fonts/Comfortaa-Regular.ttf");
+    ASSERT_GT(font.size(), 10000u);
+    struct Case {
+        std::string file, text, problem;
+    } cases[] = {
+        {"pictures/zero.svg",
+         R"(<svg width="0" height="-5" viewBox="0 0 10 10"><rect width="5" height="5"/></svg>)",
+         "the svg element's width is \"0\": it must be above 0"},
+        {"pictures/junk.svg", "<svg viewBox=\"0 0 10 10\">%PDF-1.4 \x01\x02 garbage <rect/></svg>",
+         "the picture has bytes that are not text"},
+        {"pictures/words.svg", "<svg viewBox=\"0 0 10 10\">not a picture at all</svg>",
+         "the picture has stray text in its svg element"},
+        {"pictures/torn.svg", "<svg viewBox=\"0 0 10 10\"><g><rect width=\"1\" height=\"1\"/>",
+         "the picture ends before its g element is closed"},
+        {"pictures/blank.svg", "<svg viewBox=\"0 0 10 10\"><g></g></svg>",
+         "the picture has nothing to draw"},
+        {"pictures/many.svg", many, "the picture has more than 20000 elements"},
+        {"pictures/big.svg", big,
+         "the picture is " + std::to_string(big.size()) +
+             " bytes, more than the 2097152 a picture may have"},
+        {"fonts/Comfortaa-Regular.ttf", font.substr(0, font.size() / 2),
+         "table runs past its end (cut short?)"},
+        {"fonts/Other.ttf", "this is not a font at all, only some text",
+         "not a TrueType or OpenType font"},
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Case& c : cases)
+        files.emplace_back(c.file, c.text);
+    std::string assets = AssetRoot(files);
+    Result r = Clinic("--check", assets);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "checked 1 scene(s) and the asset files: " + std::to_string(std::size(cases)) +
+                         " problem(s)\n");
+    for (const Case& c : cases) {
+        std::istringstream lines(r.err);
+        int found = 0;
+        for (std::string line; std::getline(lines, line);)
+            found += line.find(c.file + ": ") != std::string::npos &&
+                     line.find(c.problem) != std::string::npos;
+        EXPECT_EQ(found, 1) << c.file << "\n" << r.err;
+    }
+
+    // The font whole and the pictures mended pass.
+    assets = AssetRoot(
+        {{"fonts/Comfortaa-Regular.ttf", font}, {"pictures/fine.svg", R"(<?xml version="1.0"?>
+<!-- a comment --><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">
+  <defs><style>.a { fill: red; }</style></defs><title>Fine</title>
+  <g><rect class="a" width="5" height="5"/><text x="1" y="9">Hi</text></g>
+</svg>
+)"}});
+    r = Clinic("--check", assets);
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(Program, SceneFileFromTheCommandLine) {
@@ -263,6 +331,110 @@ TEST(Program, ProblemsGetOneLineAndTheirExitStatus) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("clinic: " + badScript + ":2: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// An output that could not be written whole fails the run (status 3) with a line naming it; the
+// run itself goes on to its end.
+TEST(Program, OutputsThatCouldNotBeWrittenEndTheRunWithThreeNamingThem) {
+    std::string script = TestFile(".script"), missing = TestFile(".missing");
+    fs::remove_all(missing);
+    WriteFile(script,
+              "wait 0.1\nscreenshot /dev/full\nscreenshot " + missing + "/shot.png\nwait 0.1\n");
+    std::string trace = TestFile(".jsonl"), shot = TestFile(".png");
+    WriteFile(TestFile(".limited.script"), "wait 0.5\nscreenshot " + shot + "\n");
+    const std::string limit = "prlimit --fsize=2000";
+    struct Case {
+        std::string args, launcher;
+        std::vector<std::string> lines;  // on stderr, each in a line of its own
+    } cases[] = {
+        {"--headless --seconds 0.5 --trace /dev/full",
+         "",
+         {"clinic: could not write the trace file /dev/full (written only in part)"}},
+        {"--headless --seconds 0.5 --frame-times /dev/full",
+         "",
+         {"clinic: could not write the frame-time file /dev/full (written only in part)"}},
+        {"--headless --script " + script,
+         "",
+         {"clinic: could not write the screenshot /dev/full",
+          "clinic: could not write the screenshot " + missing + "/shot.png"}},
+        {"--headless --seconds 30 --trace " + trace,
+         limit,
+         {"clinic: could not write the trace file " + trace + " (written only in part)"}},
+        {"--headless --size 1280x720 --script " + TestFile(".limited.script"),
+         limit,
+         {"clinic: could not write the screenshot " + shot}},
+        {"--headless --dump-scene",
+         "sh -c 'exec \"$0\" \"$@\" >/dev/full'",
+         {"clinic: could not write the standard output"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launcher + " " + c.args);
+        Result r = Clinic(c.args, {}, "", c.launcher);
+        EXPECT_EQ(r.status, 3) << r.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+    }
+    // Within the limit, the same runs write their files and end well.
+    EXPECT_EQ(Clinic("--headless --seconds 0.5 --trace " + trace, {}, "", limit).status, 0);
+}
+
+TEST(Program, AnOutputNamingAnInputAndAScriptThatIsNoPlainFileAreRefusedWithTwo) {
+    std::string script = TestFile(".script"), prefs = TestFile(".prefs");
+    WriteFile(script, "wait 0.1\n");
+    WriteFile(prefs, "");
+    std::string fifo = TestFile(".fifo"), folder = TestFile(".folder");
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    const Failure failures[] = {
+        {"--headless --script " + script + " --trace " + script, 2,
+         "clinic: --trace " + script + " names the same file as --script: choose another file\n"},
+        {"--headless --script " + script + " --frame-times " +
+             (fs::path(script).parent_path() / "." / fs::path(script).filename()).string(),
+         2,
+         "clinic: --frame-times " +
+             (fs::path(script).parent_path() / "." / fs::path(script).filename()).string() +
+             " names the same file as --script: choose another file\n"},
+        {"--headless --prefs " + prefs + " --trace " + prefs, 2,
+         "clinic: --trace " + prefs + " names the same file as --prefs: choose another file\n"},
+        {"--headless --script " + folder, 2,
+         "clinic: the script " + folder + " is not a plain file (a folder)\n"},
+        {"--headless --script /dev/zero", 2,
+         "clinic: the script /dev/zero is not a plain file (a device or a pipe)\n"},
+        {"--headless --script " + fifo, 2,
+         "clinic: the script " + fifo + " is not a plain file (a device or a pipe)\n"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.args);
+        Result r = Clinic(f.args, {}, "", "timeout 60");
+        EXPECT_EQ(r.status, f.status);
+        EXPECT_EQ(r.err, f.message);
+    }
+    EXPECT_EQ(ReadFile(script), "wait 0.1\n") << "the script is left as it was";
+}
+
+// A scene file is found by any name of it: with ".." steps, with ".." inside a name, and an
+// index's own file named by a path starts as that index scene.
+TEST(Program, ASceneFileIsFoundByAnyNameOfIt) {
+    const std::string box = R"({"objects": [{"name": "Box"}]})";
+    std::string assets = AssetRoot({{"scenes/index.json", R"({"scenes": [
+                                         {"path": "Scenes/Room", "file": "scenes/Room.json"}]})"},
+                                    {"scenes/Room.json", box}});
+    std::string dotted = TestFile(".my..stage.json");
+    WriteFile(dotted, box);
+    fs::path folder = fs::path(dotted).parent_path();
+    std::string around = (folder / ".." / folder.filename() / fs::path(dotted).filename()).string();
+    for (const std::string& scene : {dotted, around}) {
+        Result r = Clinic("--dump-scene --scene " + scene, assets);
+        EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
+        EXPECT_EQ(r.out, "Box\n") << scene;
+    }
+    std::string trace = TestFile(".jsonl");
+    Result r = Clinic("--headless --seconds 0.1 --trace " + trace + " --scene " + assets +
+                          "/scenes/../scenes/Room.json",
+                      assets);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(CountEvents(ReadTrace(trace), "scene", "Scenes/Room"), 1u);
 }
 
 TEST(Program, HelpListsTheFlags) {

@@ -48,8 +48,12 @@ std::vector<std::string> AssetStore::DefaultRoots() {
 }
 
 std::string AssetStore::Resolve(const std::string& path) const {
-    if (path.empty() || path.find("..") != std::string::npos)
+    if (path.empty())
         return {};
+    // Nothing outside the roots: no ".." step (a name such as "my..stage.json" is fine).
+    for (const fs::path& step : fs::path(path))
+        if (step == "..")
+            return {};
     for (const std::string& root : _roots) {
         fs::path p = fs::path(root) / path;
         std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/AssetProbe.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ui.h"
@@ -120,8 +121,18 @@ std::vector<std::string> SceneCatalog::Check(
     for (const Folder& f : folders)
         for (const std::string& path : _assets.List(f.folder, f.endings)) {
             std::string error;
-            if (!_assets.Get(f.kind, path, error))
+            if (!_assets.Get(f.kind, path, error)) {
                 problems.push_back(error);
+                continue;
+            }
+            // What the rasteriser and the font library will be given, checked as they use it.
+            bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+            if (f.kind != AssetKind::Font && !svg)
+                continue;
+            std::string file = _assets.Resolve(path), bytes;
+            ReadWholeFile(file, bytes);
+            if (svg ? !ProbeSvg(bytes, error) : !ProbeFont(bytes, error))
+                problems.push_back(file + ": " + error);
         }
     return problems;
 }

@@ -63,6 +63,9 @@ private:
 
 // Screen size in pixels and density.
 struct Screen {
+    // The largest window or screenshot, in pixels (4096 x 4096: a 5K screen fits): a surface
+    // that size and the pictures drawn on it take a few hundred megabytes already.
+    static constexpr long long kMostPixels = 4096LL * 4096;
     int width = 1280;
     int height = 720;
     float dpi = 96;

@@ -35,6 +35,8 @@ public:
 
     void Write(double time, uint64_t frame, const TraceEvent& event);
     bool Enabled() const { return _out != nullptr; }
+    // False once a line could not be written whole (a full disk, a file-size limit).
+    bool Ok() const { return !_out || !_out->fail(); }
 
 private:
     std::ostream* _out;

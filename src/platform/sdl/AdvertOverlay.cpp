@@ -41,11 +41,30 @@ void Banner(SceneRenderer& r, float height, Vec2 screen) {
     float border = std::max(1.0f, height * 0.05f);
     r.FillRect(0, 0, screen.x, height, kSky);
     r.FillRect(0, height - border, screen.x, border, kOutline);
-    float badge = height * 0.6f;
-    Badge(r, height * 0.25f, (height - badge) / 2, badge);
-    int text = std::max(8, static_cast<int>(height * 0.42f));
-    r.DrawText("Advert - Sunny Crayons: colour the whole rainbow!", screen.x / 2, height / 2, text,
-               kWhite, TextAlign::Center);
+    Rect badge = AdvertOverlay::BannerBadge(height);
+    Badge(r, badge.x, badge.y, badge.height);
+    // The text fills what the badge leaves, centred there: smaller on a narrow screen, and
+    // only the advertiser's name where even that does not fit.
+    float left = badge.x + badge.width + height * 0.3f, right = screen.x - height * 0.25f;
+    float room = right - left;
+    if (room <= 0)
+        return;
+    int size = std::max(8, static_cast<int>(height * 0.42f));
+    int smallest = std::max(8, static_cast<int>(height * 0.28f));
+    for (const char* text :
+         {"Advert - Sunny Crayons: colour the whole rainbow!", "Sunny Crayons"}) {
+        float width = r.MeasureText(text, size).x;
+        int fitting = size;
+        // Text widths grow about in proportion to the size; a step or two settles rounding.
+        if (width > room)
+            fitting = static_cast<int>(static_cast<float>(size) * room / width);
+        while (fitting >= smallest && r.MeasureText(text, fitting).x > room)
+            --fitting;
+        if (fitting >= smallest) {
+            r.DrawText(text, left + room / 2, height / 2, fitting, kWhite, TextAlign::Center);
+            return;
+        }
+    }
 }
 
 void FullScreen(SceneRenderer& r, const AdvertsOnScreen& d, Vec2 screen) {
@@ -96,6 +115,11 @@ void FullScreen(SceneRenderer& r, const AdvertsOnScreen& d, Vec2 screen) {
 }
 
 }  // namespace
+
+Rect AdvertOverlay::BannerBadge(float height) {
+    float badge = height * 0.6f;
+    return {height * 0.25f, (height - badge) / 2, badge * 1.6f, badge};
+}
 
 void AdvertOverlay::Draw(SceneRenderer& renderer, const AdvertsOnScreen& display, Vec2 screen) {
     if (display.banner && display.bannerHeight > 0)

@@ -15,6 +15,9 @@ class AdvertOverlay {
 public:
     // `screen` in pixels.
     static void Draw(SceneRenderer& renderer, const AdvertsOnScreen& display, Vec2 screen);
+    // The banner's "Ad" badge, in pixels from the top-left, for a banner `height` pixels high.
+    // The banner's text keeps to the right of it, made smaller (or shorter) to fit.
+    static Rect BannerBadge(float height);
 };
 
 }  // namespace Platform

@@ -12,6 +12,7 @@
 #include <thread>
 #endif
 
+#include "platform/assets/AssetProbe.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
@@ -22,6 +23,7 @@
 #include "platform/sdl/LinkOpener.h"
 #include "platform/sdl/MixerOutput.h"
 #include "platform/sdl/PictureCache.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/RasterFileCache.h"
 #include "platform/sdl/SceneRenderer.h"
 
@@ -112,13 +114,23 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
     _quit = false;
     _noDisplay.clear();
     _font = FindDefaultFont();
+    // A damaged font would draw nothing without a word: it is said once, below, and not used.
+    std::string fontProblem, fontBytes;
+    if (!_font.empty() && (!ReadWholeFile(_font, fontBytes) || !ProbeFont(fontBytes, fontProblem)))
+        fontProblem = "the font " + _font + " cannot be used (" +
+                      (fontProblem.empty() ? std::string("unreadable") : fontProblem) +
+                      "): texts will not show";
+    if (!fontProblem.empty())
+        _font.clear();
     _events = std::make_unique<EventTranslator>(_world->GetInput());
     Screen& screen = _world->GetScreen();
     screen.width = std::max(1, options.width);
     screen.height = std::max(1, options.height);
     // Said once the video is known to be there (without it nothing else is said).
-    auto noFont = [this] {
-        if (_font.empty())
+    auto noFont = [this, fontProblem] {
+        if (!fontProblem.empty())
+            Log::Warning(fontProblem);
+        else if (_font.empty())
             Log::Warning(std::string("the font ") + kDefaultFont +
                          " is missing: texts will not show");
     };
@@ -408,6 +420,12 @@ bool DesktopBackend::Screenshot(const std::string& file, int width, int height) 
         width = std::max(1, _options.width);
         height = std::max(1, _options.height);
     }
+    if (static_cast<long long>(width) * height > Screen::kMostPixels) {
+        Log::Error("no screenshot " + file + ": " + std::to_string(width) + "x" +
+                   std::to_string(height) + " is more than " + std::to_string(Screen::kMostPixels) +
+                   " pixels");
+        return false;
+    }
     if (!_offscreen || _offscreen->surface->w != width || _offscreen->surface->h != height) {
         _offscreen.reset();
         auto target = std::make_unique<Offscreen>();
@@ -432,8 +450,9 @@ bool DesktopBackend::Screenshot(const std::string& file, int width, int height) 
     screen = kept;
     SDL_RenderFlush(_offscreen->renderer);
     _offscreen->scene->EndFrame();
-    if (IMG_SavePNG(_offscreen->surface, file.c_str()) != 0) {
-        Log::Error("cannot write the screenshot " + file + ": " + IMG_GetError());
+    std::string error;
+    if (!SavePngFile(_offscreen->surface, file, error)) {
+        Log::Error("cannot write the screenshot " + file + ": " + error);
         return false;
     }
     return true;
@@ -445,12 +464,14 @@ bool DesktopBackend::CaptureWindow(const std::string& file) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = surface &&
-              SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
-                                   surface->pitch) == 0 &&
-              IMG_SavePNG(surface, file.c_str()) == 0;
+    std::string error;
+    bool ok = surface && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                              surface->pixels, surface->pitch) == 0;
     if (!ok)
-        Log::Error("cannot capture the window into " + file + ": " + SDL_GetError());
+        error = SDL_GetError();
+    ok = ok && SavePngFile(surface, file, error);
+    if (!ok)
+        Log::Error("cannot capture the window into " + file + ": " + error);
     if (surface)
         SDL_FreeSurface(surface);
     return ok;

@@ -22,6 +22,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/assets/AssetProbe.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
@@ -388,6 +389,9 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
             w = fileW;
             h = fileH;
         }
+        // Damaged, oversized or empty documents go no further than here.
+        if (error.empty() && !entry.bytes.empty() && !ProbeSvg(entry.bytes, error))
+            fileW = 0;
         if (entry.bytes.empty() || fileW <= 0 || fileH <= 0 || w <= 0 || h <= 0) {
             Log::Error("cannot read the picture " + file + (error.empty() ? "" : ": " + error));
             entry.failed = true;
@@ -574,10 +578,12 @@ SDL_Texture* PictureCache::Keep(const std::string& file, FileEntry& entry, SDL_S
     if (_fileCache && _frame < kStartFrames && surface)
         _startList.push_back({entry.hash, {width, height}});
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(_renderer, surface) : nullptr;
+    // SDL's error text is the calling thread's own: a surface made on a worker has none here.
+    std::string why = surface && !texture ? std::string(": ") + SDL_GetError() : "";
     if (surface)
         SDL_FreeSurface(surface);
     if (!texture) {
-        Log::Error("cannot rasterise the picture " + file + ": " + SDL_GetError());
+        Log::Error("cannot rasterise the picture " + file + why);
         entry.failed = true;
         return nullptr;
     }

@@ -364,4 +364,9 @@ Vec2 SceneRenderer::DrawText(const std::string& text, float x, float y, int pixe
     return {w, h};
 }
 
+Vec2 SceneRenderer::MeasureText(const std::string& text, int pixelSize) {
+    TextCache::Text t = _texts->Get(_defaultFont, pixelSize, text, 0xffffffu, 0, TextAlign::Center);
+    return {static_cast<float>(t.width), static_cast<float>(t.height)};
+}
+
 }  // namespace Platform

@@ -52,6 +52,8 @@ public:
     // Text centred on (x, y); returns its size in pixels.
     Vec2 DrawText(const std::string& text, float x, float y, int pixelSize, Color colour,
                   TextAlign align);
+    // The size in pixels DrawText would give the text (white); {0, 0} without a font.
+    Vec2 MeasureText(const std::string& text, int pixelSize);
 
     PictureCache& Pictures() { return *_pictures; }
     TextCache& Texts() { return *_texts; }

@@ -4,11 +4,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "SdlTestSupport.h"
 #include "TestWorld.h"
+#include "platform/assets/AssetStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ui.h"
 #include "platform/sdl/DesktopBackend.h"
@@ -42,21 +44,32 @@ TEST(SdlDamagedAssets, DamagedOrMissingPicturesAreReportedOnceAndDrawNothing) {
     options.height = 180;
     ASSERT_TRUE(backend.Init(options));
 
+    std::string many = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">";
+    for (int i = 0; i < 300000; ++i)
+        many += "<circle cx=\"5\" cy=\"5\" r=\"1\"/>";
+    many += "</svg>";
     const std::string files[] = {
         TruncatedPng(),
         SdlTesting::WriteFile("not-xml.svg", "this is { not <svg at all"),
         SdlTesting::WriteFile("empty.svg", ""),
         (SdlTesting::ScratchFolder() / "gone.png").string(),
         (SdlTesting::ScratchFolder() / "gone.svg").string(),
+        // Documents the rasteriser would fail on (and leak), draw nothing of, or take minutes
+        // over: turned away before it sees them.
+        SdlTesting::WriteFile("zero.svg", R"(<svg width="0" height="-5" viewBox="0 0 10 10">
+                                               <rect width="5" height="5"/></svg>)"),
+        SdlTesting::WriteFile("junk.svg", "<svg viewBox=\"0 0 10 10\">\x01\x7f junk <rect/></svg>"),
+        SdlTesting::WriteFile("many.svg", many),
     };
-    float x = -600;
+    const float kFirst = -1100, kStep = 280;
+    float x = kFirst;
     for (const std::string& file : files) {
         auto picture = std::make_shared<Picture>();
         picture->file = file;
         picture->width = picture->height = 200;  // as read when the scene was loaded
         SceneObject& o = t.Make(file);
         o.SetLocalPosition({x, 0, 0});
-        x += 300;
+        x += kStep;
         Image& image = o.AddComponent<Image>();
         image.picture = picture;
         image.size = {200, 200};
@@ -72,12 +85,15 @@ TEST(SdlDamagedAssets, DamagedOrMissingPicturesAreReportedOnceAndDrawNothing) {
         SCOPED_TRACE(file);
         EXPECT_EQ(log.Count(file), 1u) << "reported once over three drawn frames";
     }
+    // No other thread's error text (the sound library's, say) is given as the reason.
+    EXPECT_EQ(log.Count("cannot rasterise"), 0u);
     SdlTesting::Picture seen(shot);
     ASSERT_TRUE(seen.Ok());
     const SdlTesting::Rgb corner = seen.At(2, 2);
-    for (int column = 0; column < 5; ++column) {
+    for (size_t column = 0; column < std::size(files); ++column) {
         SCOPED_TRACE(files[column]);
-        const int px = 160 + static_cast<int>((-600 + 300 * column) / (1400.0 / 180));
+        const int px =
+            160 + static_cast<int>((kFirst + kStep * static_cast<float>(column)) / (1400.0 / 180));
         EXPECT_TRUE(SdlTesting::Near(seen.At(px, 90), corner))
             << "nothing drawn where the picture is";
     }
@@ -107,6 +123,37 @@ TEST(SdlDamagedAssets, EmptyTruncatedOrMissingSoundsAreReportedOnceAndPlayNothin
         EXPECT_EQ(log.Count(file), 1u);
     }
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A font cut short is said once at start and not used; texts then draw nothing.
+TEST(SdlDamagedAssets, ADamagedFontIsSaidOnceAndNotUsed) {
+    SdlTesting::UseDummyDrivers();
+    std::ifstream in(AssetStore(AssetStore::DefaultRoots()).Resolve(DesktopBackend::kDefaultFont),
+                     std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    ASSERT_GT(bytes.str().size(), 10000u);
+    const std::filesystem::path folder = SdlTesting::ScratchFolder() / "cut-font";
+    std::filesystem::create_directories(folder / "fonts");
+    std::ofstream(folder / DesktopBackend::kDefaultFont, std::ios::binary)
+        << bytes.str().substr(0, bytes.str().size() / 3);
+
+    Testing::TestWorld t;
+    DesktopBackend backend{t.world};
+    DesktopOptions options;
+    options.headless = true;
+    options.assetRoots = {folder.string()};
+    LogCapture log;
+    ASSERT_TRUE(backend.Init(options));
+    t.world.OpenUrl("https://example.org");  // the gate has texts
+    ASSERT_TRUE(
+        backend.Screenshot((SdlTesting::ScratchFolder() / "cut-font.png").string(), 320, 180));
+    EXPECT_EQ(log.Count("cannot be used"), 1u);
+    EXPECT_EQ(log.Count("Comfortaa"), 1u) << "said once, and nothing more of it";
 }
 
 }  // namespace
