@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "stage/TreatmentStage.h"
 #include "tavrel/Sprinkle.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -37,7 +38,7 @@ void Bandage::HandleContactBegins(SceneObject& other) {
     _currentlyHealingInjury = other;
     BeginTreatment(other);
     Release();
-    StartRoutine(ItemFinishedHealing());
+    TreatmentRoutine::Start(*this, ItemFinishedHealing());
 }
 
 void Bandage::HandleContactEnds(SceneObject& other) {

@@ -5,6 +5,7 @@
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
 #include "tavrel/ToolHint.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -89,7 +90,7 @@ void FadingHoldItem::RemoveHealedInjury(SceneObject& healedInjury) {
     }
     if (AreAllInjuriesHealed() && !_finishingStarted) {
         _finishingStarted = true;
-        StartRoutine(ItemFinishedHealing());
+        TreatmentRoutine::Start(*this, ItemFinishedHealing());
     }
     HandOver(healedInjury);
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
 #include "tavrel/ToolHint.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -51,7 +52,7 @@ void IceBag::RemoveHealedInjury(SceneObject& healedInjury) {
     CurrentlyHealingInjuryImage = nullptr;
     if (AreAllInjuriesHealed() && !_finishingStarted) {
         _finishingStarted = true;
-        StartRoutine(ItemFinishedHealing());
+        TreatmentRoutine::Start(*this, ItemFinishedHealing());
     }
     GetWorld().Destroy(healedInjury, HealedInjuryLifetime);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "stage/TreatmentStage.h"
 #include "tavrel/Creme.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -89,7 +90,7 @@ void Plaster::RemovePatchedInjury(SceneObject& cut) {
     EndTreatment(&cut);
     if (AreAllInjuriesHealed() && !_finishingStarted) {
         _finishingStarted = true;
-        StartRoutine(ItemFinishedHealing());
+        TreatmentRoutine::Start(*this, ItemFinishedHealing());
     }
     if (SceneObject* pictures = Platform::ChildOf(&cut, 0))
         GetWorld().Destroy(*pictures);
