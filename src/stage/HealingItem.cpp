@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
+#include "stage/InjuryNeighbours.h"
 #include "stage/TreatmentStage.h"
 #include "state/GameManager.h"
 
@@ -223,6 +224,7 @@ void HealingItem::CheckContactAreas(std::vector<std::string>& problems) const {
     for (const auto& injury : injuriesToMaintain)
         if (injury && !injury->GetComponent<Platform::ContactArea>())
             problems.push_back("injury \"" + injury->Path() + "\" has no ContactArea");
+    InjuryNeighbours::Check(*this, problems);
 }
 
 }  // namespace Common::MainStage::Item::Base
