@@ -1,10 +1,11 @@
 #pragma once
 // What must hold on a stage at the end of every frame, whatever the player did: checked once a
 // frame by the monkey and by the perturbed playthroughs, each finding turned into one line.
-//   - the open popup (the popup host's) is the topmost popup shown, and no popup shows that the
-//     host does not know of;
+//   - in a scene with a popup host: the open popup is the topmost popup shown, and no popup
+//     shows that the host does not know of;
 //   - the topmost popup covers its stage: no control drawn below it takes a press;
-//   - every popup shown has a control of its own that can be pressed, or closes itself (a
+//   - the topmost popup has a control of its own that a press reaches within kWayOutSeconds of
+//     coming to the top (its continue or close may come with a delay), or closes itself (a
 //     mini-game in it, or what ClosesItself says);
 //   - no tool follows the pointer while no button is down;
 //   - no injury stays in treatment longer than its routine: the hold-to-heal tools' heals, and
@@ -48,6 +49,8 @@ public:
     static constexpr int kFollowFrames = 2;
     // Added to a heal's own time before it counts as stuck (seconds).
     static constexpr double kHealMargin = 0.25;
+    // The longest a topmost popup may go without a control a press reaches (seconds).
+    static constexpr double kWayOutSeconds = 6;
 
     void AddInTreatmentProbe(InTreatmentProbe probe) { _probes.push_back(std::move(probe)); }
     // Popups that close by themselves without a control of their own (besides those that hold a
@@ -147,8 +150,11 @@ private:
     }
 
     void CheckPopups(Platform::World& world) {
-        std::vector<Platform::SceneObject*> shown = ShownPopups(world);
+        // Only a scene with a popup host (a stage, a patient selection) has popups to check.
         auto* host = Common::MainStage::PopupHost::Of(world);
+        if (!host)
+            return;
+        std::vector<Platform::SceneObject*> shown = ShownPopups(world);
         Platform::PanelGroup* open = host ? host->CurrentlyOpenPopup() : nullptr;
         Platform::SceneObject* openObject = open ? &open->Object() : nullptr;
         Platform::SceneObject* top = shown.empty() ? nullptr : shown.back();
@@ -156,17 +162,21 @@ private:
             Fail("open-not-top:" + openObject->Path(),
                  "the open popup " + openObject->Path() + " is not the topmost one shown (" +
                      (top ? top->Path() : std::string("none")) + ")");
-        if (host && top && !openObject)
+        if (top && !openObject)
             Fail("untracked:" + top->Path(),
                  "the popup " + top->Path() + " shows but the stage has none open");
         if (!top)
             return;
 
         // The topmost popup needs a way out: a control of its own, or its own end.
-        if (!ClosesItself(*top) && !HasReachableControl(world, *top))
-            Fail("no-way-out:" + top->Path(), "the popup " + top->Path() +
-                                                  " has no control a press reaches and does not "
-                                                  "close itself");
+        if (top != _wayOutPopup.Get() || ClosesItself(*top) || HasReachableControl(world, *top)) {
+            _wayOutPopup = top;
+            _wayOutSince = _time;
+        } else if (_time - _wayOutSince > kWayOutSeconds) {
+            Fail("no-way-out:" + top->Path(),
+                 "the popup " + top->Path() + " has had no control a press reaches for " +
+                     std::to_string(kWayOutSeconds) + " s and does not close itself");
+        }
 
         // Nothing below it takes a press: a control outside it that the hit test finds at its
         // own place is drawn above the popup.
@@ -237,6 +247,8 @@ private:
 
     double _time = 0;
     bool _checkCovering = true;
+    Platform::Ref<Platform::SceneObject> _wayOutPopup;  // the topmost popup, and since when
+    double _wayOutSince = 0;                            // it has lacked a way out
     std::vector<InTreatmentProbe> _probes;
     std::function<bool(const Platform::SceneObject&)> _closesItself;
     std::vector<std::string> _failures;

@@ -86,6 +86,7 @@ void HealingItem::ToggleInjuryIndicator(SceneObject& injury, bool state) {
 // The end of the tool's life
 
 Routine HealingItem::ItemFinishedHealing() {
+    MarkFinishing();
     if (ItemDrag* drag = ItemDragScript.Get())
         drag->ReleaseHoldingItem();
     co_await Platform::WaitSeconds{DoneMarkDelay};
@@ -101,6 +102,7 @@ Routine HealingItem::ItemFinishedHealing() {
         drag->isHoldingItem = false;
         drag->SetEnabled(false);
     }
+    MarkDone();
     ReportOperationFinished();
 }
 

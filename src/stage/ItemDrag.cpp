@@ -74,6 +74,7 @@ void ItemDrag::ShowHeldPicture(bool held) {
 void ItemDrag::OnPointerPressed(const Platform::PointerEvent&) {
     if (!IsActiveAndEnabled())
         return;
+    _pressTaken = true;
     isHoldingItem = true;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(scaleVector);
@@ -81,8 +82,21 @@ void ItemDrag::OnPointerPressed(const Platform::PointerEvent&) {
 }
 
 void ItemDrag::OnPointerReleased(const Platform::PointerEvent&) {
-    if (!IsActiveAndEnabled())
+    // The release of a press this tool took is never lost, even when the drag was switched off
+    // in between (the tray locked, a tool taken over): otherwise the tool would follow the
+    // pointer once the drag is back, with no finger down.
+    const bool taken = _pressTaken;
+    _pressTaken = false;
+    if (!IsActiveAndEnabled() && !(taken && Object().ActiveInHierarchy()))
         return;
+    if (!Enabled()) {
+        // Out of play meanwhile: the finger is up, nothing else changes (a tool that moves
+        // itself keeps its own course).
+        if (isHoldingItem && returnToStartPosition)
+            _itemReleased = true;
+        isHoldingItem = false;
+        return;
+    }
     isHoldingItem = false;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(originalScale);
@@ -101,6 +115,7 @@ void ItemDrag::ReleaseHoldingItem() {
 
 void ItemDrag::ApplicationPaused(bool) {
     // The finger's release is never seen while the app is away, so the tool is dropped here.
+    _pressTaken = false;
     isHoldingItem = false;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(originalScale);

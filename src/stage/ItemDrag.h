@@ -80,6 +80,8 @@ private:
     void ShowHeldPicture(bool held);
 
     bool _itemReleased = false;
+    // The press now down was taken by this tool (its release is due).
+    bool _pressTaken = false;
     Platform::Vec3 _topLimit{};
     // A scene without the marker lets tools go anywhere (warned once, before the first frame).
     bool _hasTopLimit = false;

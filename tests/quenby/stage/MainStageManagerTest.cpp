@@ -276,23 +276,37 @@ TEST(MainStageManagerTest, PopupOpensAtTheCentreAndReturnsToItsPlace) {
     EXPECT_FALSE(s.particles->IsEmitting()) << "closing ends the celebration";
 }
 
-TEST(MainStageManagerTest, OnlyThePopupOpenedLastIsTracked) {
+TEST(MainStageManagerTest, APopupOpenedOverAnotherStacksAndEachGoesBackToItsOwnPlace) {
     StageScene s;
     PanelGroup* first = StageScene::Group(s.colorTest);
     PanelGroup* second = StageScene::Group(s.noVideo);
     s.stage->OpenPopup(first);
     s.stage->OpenPopup(second);
+    EXPECT_EQ(s.noVideo->SiblingIndex() + 1, static_cast<int>(s.noVideo->Parent()->ChildCount()))
+        << "the open popup is drawn over the others";
 
     s.stage->ClosePopup();
     EXPECT_EQ(s.noVideo->AnchoredPosition(), (Vec2{0, -1500}));
     EXPECT_TRUE(StageScene::IsOpen(s.colorTest)) << "the first is still open";
-    s.stage->ClosePopup();
-    EXPECT_EQ(s.Sounds("PopupDepart"), 1u) << "the slot is empty";
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), first) << "and the open one again";
 
-    // Passed explicitly, the first closes, to the place the second one had.
-    s.stage->ClosePopup(first);
+    // Opened again while under another, a popup comes to the top and keeps its own place.
+    s.stage->OpenPopup(second);
+    s.stage->OpenPopup(first);
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), first);
+    s.stage->ClosePopup(second);  // by name, from under the first
+    EXPECT_EQ(s.noVideo->AnchoredPosition(), (Vec2{0, -1500}));
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), first);
+    s.stage->ClosePopup();
     EXPECT_FALSE(StageScene::IsOpen(s.colorTest));
-    EXPECT_EQ(s.colorTest->AnchoredPosition(), (Vec2{0, -1500}));
+    EXPECT_EQ(s.colorTest->AnchoredPosition(), (Vec2{2000, 0}));
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), nullptr);
+
+    // Closing what is not open changes nothing.
+    const size_t departs = s.Sounds("PopupDepart");
+    s.stage->ClosePopup();
+    s.stage->ClosePopup(first);
+    EXPECT_EQ(s.Sounds("PopupDepart"), departs);
 }
 
 // ---------------------------------------------------------------------------------------------
