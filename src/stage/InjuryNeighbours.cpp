@@ -43,7 +43,7 @@ std::string Units(float v) {
 
 void InjuryNeighbours::Check(const HealingItem& tool, std::vector<std::string>& problems) {
     const Platform::ContactArea* toolArea = AreaOf(tool.Object());
-    if (!toolArea || tool.injuriesToMaintain.empty())
+    if (!toolArea || tool.injuriesToMaintain.empty() || tool.GetWorld().Frame() > 0)
         return;
     const Platform::Vec2 held = HeldAreaSize(tool, *toolArea);
 

@@ -16,7 +16,10 @@ class InjuryNeighbours {
 public:
     // One line for each injury of `tool`'s list and each other injury beside it (an injury of
     // any tool of the scene, under the same parent, not in `tool`'s list) that the tool's contact
-    // area, at its held scale, can overlap together with it.
+    // area, at its held scale, can overlap together with it. The rule concerns the scene as it is
+    // laid out: once the world plays, the tray's pages and the hand animate, and a tool's first
+    // frame need not find them at rest, so nothing is checked then (clinic --check checks a
+    // scene before it plays).
     static void Check(const HealingItem& tool, std::vector<std::string>& problems);
 };
 

@@ -72,11 +72,7 @@ Routine Bandage::ItemFinishedHealing() {
             particles = child.get();
             break;
         }
-    if (particles) {
-        particles->SetActive(true);
-        if (auto* effect = particles->GetComponent<Platform::ParticleEffect>())
-            effect->Play();
-    }
+    TreatmentRoutine::PlayParticles(particles);
     PlaySound("SmallParticle");
     RemoveFromInjuries(*bite);
     EndTreatment(bite.Get());

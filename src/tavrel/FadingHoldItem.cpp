@@ -69,12 +69,7 @@ void FadingHoldItem::HandleContactEnds(SceneObject& other) {
 // Healing
 
 void FadingHoldItem::PlayParticlesOf(SceneObject& injury) const {
-    SceneObject* holder = Platform::ChildOf(&injury, HealParticlesChild());
-    if (!holder)
-        return;
-    holder->SetActive(true);
-    if (auto* particles = holder->GetComponent<Platform::ParticleEffect>())
-        particles->Play();
+    TreatmentRoutine::PlayParticles(Platform::ChildOf(&injury, HealParticlesChild()));
 }
 
 void FadingHoldItem::RemoveHealedInjury(SceneObject& healedInjury) {

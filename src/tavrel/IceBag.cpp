@@ -33,11 +33,7 @@ void IceBag::HandleContactBegins(SceneObject& other) {
 }
 
 void IceBag::RemoveHealedInjury(SceneObject& healedInjury) {
-    if (SceneObject* holder = Platform::ChildOf(&healedInjury, 0)) {
-        holder->SetActive(true);
-        if (auto* particles = holder->GetComponent<Platform::ParticleEffect>())
-            particles->Play();
-    }
+    TreatmentRoutine::PlayParticles(Platform::ChildOf(&healedInjury, 0));
     StopSound();
     PlaySound("SmallParticle");
     RemoveFromInjuries(healedInjury);

@@ -79,11 +79,9 @@ Routine Plaster::ApplyPickedPlaster(std::shared_ptr<const Platform::Picture> pic
 void Plaster::RemovePatchedInjury(SceneObject& cut) {
     double lifetime = HealedInjuryLifetime;
     if (SceneObject* holder = cut.FindChild(ParticleHolderName)) {
-        holder->SetActive(true);
-        if (auto* particles = holder->GetComponent<Platform::ParticleEffect>()) {
-            particles->Play();
+        TreatmentRoutine::PlayParticles(holder);
+        if (auto* particles = holder->GetComponent<Platform::ParticleEffect>())
             lifetime = particles->duration;
-        }
     }
     PlaySound("SmallParticle");
     RemoveFromInjuries(cut);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/core/Particles.h"
 #include "platform/core/World.h"
 #include "stage/TreatmentStage.h"
 
@@ -14,6 +15,16 @@ Platform::RoutineHandle TreatmentRoutine::Start(Platform::Component& tool,
     if (stage && stage != &tool && stage->IsActiveAndEnabled())
         return stage->StartRoutine(std::move(routine), &tool);
     return tool.StartRoutine(std::move(routine));
+}
+
+void TreatmentRoutine::PlayParticles(Platform::SceneObject* holder) {
+    if (!holder)
+        return;
+    holder->SetActive(true);
+    if (!holder->ActiveInHierarchy())
+        return;
+    if (auto* particles = holder->GetComponent<Platform::ParticleEffect>())
+        particles->Play();
 }
 
 }  // namespace Tavrel::Items

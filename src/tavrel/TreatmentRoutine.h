@@ -15,6 +15,9 @@ public:
     // Starts `routine`, which works on `tool`, on the scene's treatment stage; on the tool itself
     // when the scene has no stage (or the stage is not a component).
     static Platform::RoutineHandle Start(Platform::Component& tool, Platform::Routine routine);
+    // Shows `holder` and plays its particle effect, when the injury it belongs to is on screen:
+    // a treatment that ends while its side of the hand is turned away shows none.
+    static void PlayParticles(Platform::SceneObject* holder);
 };
 
 }  // namespace Tavrel::Items

@@ -43,7 +43,7 @@ Routine Tweezers::DisableItemUntilAnimationEnds(Ref<SceneObject> healedInjury) {
 }
 
 void Tweezers::RemoveHealedInjury(SceneObject& healedInjury) {
-    PlayHealedParticles(healedInjury);
+    TreatmentRoutine::PlayParticles(Platform::ChildOf(&healedInjury, ParticlesChild));
     StopSound();
     PlaySound("SmallParticle");
     RemoveFromInjuries(healedInjury);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -451,7 +452,10 @@ TEST(TavrelPerturbedHome, HomeAndThenAToolAtEveryStepLeavesCleanly) {
                 text += line + "\n";
             driver.pieces.push_back([text](World&) { return text; });
         }
-        driver.pieces.push_back([](World& w) {
+        // With a popup open, Home is below it and takes nothing: the stage stays.
+        auto popupOpen = std::make_shared<bool>(false);
+        driver.pieces.push_back([popupOpen](World& w) {
+            *popupOpen = OpenPopup(w) != nullptr;
             std::vector<HealingItem*> tools = ToolsShown(w);
             std::vector<SceneObject*> injuries = InjuriesShown(w);
             std::string out = "tap Canvas/HomeButton\n";
@@ -463,7 +467,8 @@ TEST(TavrelPerturbedHome, HomeAndThenAToolAtEveryStepLeavesCleanly) {
         Outcome outcome = Play(driver);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_TRUE(outcome.problems.empty()) << Joined(outcome.problems);
-        EXPECT_NE(outcome.lastScene, "Scenes/Tavrel/MainStage") << "the stage did not leave";
+        EXPECT_EQ(outcome.lastScene == "Scenes/Tavrel/MainStage", *popupOpen)
+            << (*popupOpen ? "Home was taken through the popup" : "the stage did not leave");
     }
 }
 
