@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../StageInvariants.h"
+#include "../tavrel/TavrelInTreatment.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "platform/core/Log.h"
@@ -33,9 +34,6 @@
 #include "stage/ItemDrag.h"
 #include "stage/TreatmentStage.h"
 #include "tavrel/Bandage.h"
-#include "tavrel/DressingItem.h"
-#include "tavrel/Plaster.h"
-#include "tavrel/Tweezers.h"
 
 namespace {
 
@@ -259,25 +257,6 @@ std::string RestorePhase(World& world, int phase) {
     return out;
 }
 
-// What the Tavrel dressing tools have in treatment, and the longest each routine takes.
-std::vector<Testing::StageInvariants::InTreatment> TavrelTreatments(World& world) {
-    std::vector<Testing::StageInvariants::InTreatment> out;
-    constexpr double kMargin = 0.25;
-    for (auto* tool : world.FindAll<Tavrel::Items::DressingItem>(true)) {
-        double limit = 0;
-        if (dynamic_cast<Tavrel::Items::Bandage*>(tool))
-            limit = Tavrel::Items::Bandage::PlaceSeconds + Tavrel::Items::Bandage::SetSeconds +
-                    Tavrel::Items::Bandage::ParticlesDelay;
-        else if (dynamic_cast<Tavrel::Items::Plaster*>(tool))
-            limit = Tavrel::Items::Plaster::PlaceSeconds + Tavrel::Items::Plaster::SetSeconds;
-        else if (dynamic_cast<Tavrel::Items::Tweezers*>(tool))
-            limit = Tavrel::Items::Tweezers::PullSeconds;
-        for (SceneObject* injury : tool->InjuriesInTreatment())
-            out.push_back({tool->Object().Path() + " on " + injury->Path(), limit + kMargin});
-    }
-    return out;
-}
-
 // --- a run -------------------------------------------------------------------------------------
 
 // Plays a list of script pieces, each made when its turn comes, with the invariants checked
@@ -341,7 +320,7 @@ Outcome Play(Driver& driver) {
     options.height = kHeight;
     const fs::path prefs = fs::temp_directory_path() / ("clinic-perturbed-" + std::to_string(getpid()));
     options.prefs = prefs.string();
-    driver.invariants.AddInTreatmentProbe(TavrelTreatments);
+    driver.invariants.AddInTreatmentProbe(Testing::TavrelInTreatment);
     Outcome outcome;
     const int sink = Platform::Log::AddSink([&](Platform::LogLevel level, std::string_view text) {
         if (level != Platform::LogLevel::Info)

@@ -1560,3 +1560,54 @@ TEST(TavrelBruise, RubbedAnywhereOnItTheBruiseHeals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tool over an injury of its own touches no other injury, so that a neighbour never stops its
+// heal: the towel rubbed on the dirt beside a red eye not yet treated (the towel, which sits 40
+// pixels above the finger, just above the dirt's middle).
+TEST(InjuryNeighbours, TheTowelRubbedOnTheDirtBesideARedEyeStillHealsIt) {
+    const fs::path assets = fs::path(CLINIC_CONTENT_DIR) / ".." / ".." / "assets";
+    const json scene = json::parse(std::ifstream(assets / "scenes/quenby/MainStage.json"));
+    // The injury groups have their frames at the world's origin: the dirt's place is its own.
+    std::function<const json*(const json&)> find = [&](const json& o) -> const json* {
+        if (o.value("name", "") == "Dirt" && o.contains("position"))
+            return &o;
+        if (o.contains("children"))
+            for (const json& child : o["children"])
+                if (const json* found = find(child))
+                    return found;
+        return nullptr;
+    };
+    const json* dirt = nullptr;
+    for (const json& object : scene["objects"])
+        if (!dirt)
+            dirt = find(object);
+    ASSERT_NE(dirt, nullptr);
+    const double pixels = kHeight / 1400.0;
+    const int px = static_cast<int>(kWidth / 2 + (*dirt)["position"][0].get<double>() * pixels);
+    const int py =
+        static_cast<int>(kHeight / 2 + (*dirt)["position"][1].get<double>() * pixels) - 30;
+    const fs::path script = ScratchFolder() / "towel-beside-red-eye.txt";
+    fs::create_directories(script.parent_path());
+    std::ofstream(script) << "wait 0.5\ntap Canvas/CharacterZoomButton\nwait 2.5\n"
+                             "rub Canvas/ItemsHolder/Tray/Tools/Towel on @"
+                          << px << "," << py << " for 2.5\nwait 1.5\n";
+    ProgramRun run = Play("towel-beside-red-eye",
+                          "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                              std::to_string(kHeight) +
+                              " --ads nofill --scene Scenes/Quenby/MainStage --script '" +
+                              script.string() + "' --trace trace.jsonl");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const json* e : Warnings(run))
+        ADD_FAILURE() << e->dump();
+    // The red eyes wait for their drops; the dirt is the only injury healed.
+    EXPECT_EQ(
+        Select(run,
+               [](const json& e) { return e["ev"] == "sound" && e["clip"] == "SmallParticle"; })
+            .size(),
+        1u)
+        << "the dirt did not heal";
+}
+
+}  // namespace
