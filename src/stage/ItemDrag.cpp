@@ -35,6 +35,14 @@ void ItemDrag::BeforeFirstFrame() {
 
 void ItemDrag::EachFrame() {
     float dt = static_cast<float>(GetWorld().DeltaTime());
+    // The release of a press this tool took is never lost: one that came while the drag was
+    // off (the tray locked) is taken now, before the tool could follow a pointer with no
+    // finger on it.
+    if (_pressTaken && !PressStillOn()) {
+        _pressTaken = false;
+        if (isHoldingItem)
+            LetGo();
+    }
     if (isHoldingItem)
         FollowPointer(dt);
     else if (returnToStartPosition && _itemReleased)
@@ -82,26 +90,25 @@ void ItemDrag::OnPointerPressed(const Platform::PointerEvent&) {
 }
 
 void ItemDrag::OnPointerReleased(const Platform::PointerEvent&) {
-    // The release of a press this tool took is never lost, even when the drag was switched off
-    // in between (the tray locked, a tool taken over): otherwise the tool would follow the
-    // pointer once the drag is back, with no finger down.
-    const bool taken = _pressTaken;
     _pressTaken = false;
-    if (!IsActiveAndEnabled() && !(taken && Object().ActiveInHierarchy()))
+    if (!IsActiveAndEnabled())
         return;
-    if (!Enabled()) {
-        // Out of play meanwhile: the finger is up, nothing else changes (a tool that moves
-        // itself keeps its own course).
-        if (isHoldingItem && returnToStartPosition)
-            _itemReleased = true;
-        isHoldingItem = false;
-        return;
-    }
+    LetGo();
+}
+
+void ItemDrag::LetGo() {
     isHoldingItem = false;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(originalScale);
     _itemReleased = true;
     ShowHeldPicture(false);
+}
+
+bool ItemDrag::PressStillOn() const {
+    for (const Platform::SceneObject* o = GetWorld().Ui().PressedObject(); o; o = o->Parent())
+        if (o == &Object())
+            return true;
+    return false;
 }
 
 void ItemDrag::ReleaseHoldingItem() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StagePlay.h"
+#include "platform/core/Contacts.h"
 #include "quenby/stage/MainStageManager.h"
 #include "stage/ItemDrag.h"
 
@@ -124,8 +125,9 @@ TEST(QuenbyStumbleTest, ThePlasterOnItsCutRightAfterThePickOpensNoSecondPicker) 
 // does not park: no second puzzle, one done mark, and continue leads to phase 3.
 TEST(QuenbyStumbleTest, TheXRayPutBackOnTheHeadDuringItsHandBackDoesNotParkAgain) {
     StagePlay play;
-    play.Script(Until("BonePuzzlePopup/Frame/CloseButton") + "wait 0.55\npress " + kTools +
-                "XRay\nmove @640,120 0.2\nmove " + kGroup2 + "Head 0.25\nrelease\nwait 4.5\n" +
+    // Caught as it glides home, between its drop (0.7 s after the close) and its done mark.
+    play.Script(Until("BonePuzzlePopup/Frame/CloseButton") + "wait 0.75\npress " + kTools +
+                "XRay\nmove @640,120 0.12\nmove " + kGroup2 + "Head 0.12\nrelease\nwait 4.5\n" +
                 kContinue + "wait 1");
     Outcome out;
     RecordAtTheEnd(play, out);
@@ -219,6 +221,35 @@ TEST(QuenbyStumbleTest, APopupCoversTheSettingsHomeAndTheTools) {
     EXPECT_TRUE(play.Events("anim", "state", "LoadingArriving").empty());
     EXPECT_EQ(out.phase, 0);
     EXPECT_EQ(out.open, kPopups + "BadgesPopup");
+}
+
+// A closed popup keeps its contact areas off the screen: a tool rubbing the dirt on a 21:9 screen
+// once touched the bone puzzle's places and the sight test's glasses, resting unseen at the
+// centre, and the last contact begun stopped the rub.
+TEST(QuenbyStumbleTest, ClosedPopupsKeepTheirContactAreasOffTheScreen) {
+    StagePlay play;
+    play.Script("wait 0.1");
+    std::vector<std::string> onScreen;
+    int popups = 0;
+    play.Call([&](Platform::World& world, double) {
+        const float halfWidth = 1400.0f * 21 / 9 / 2;  // the widest screen we lay out for
+        const Platform::Rect screen{-halfWidth, -700, 2 * halfWidth, 1400};
+        Platform::SceneObject* holder = world.Find("Canvas/Popups");
+        if (!holder)
+            return false;
+        for (const auto& popup : holder->Children()) {
+            ++popups;
+            popup->ForEachInSubtree([&](Platform::SceneObject& o) {
+                for (auto* area : o.GetComponents<Platform::ContactArea>())
+                    if (area->Enabled() && area->WorldBox().Overlaps(screen))
+                        onScreen.push_back(o.Path());
+            });
+        }
+        return false;
+    });
+    play.Run();
+    EXPECT_GE(popups, 10);
+    EXPECT_TRUE(onScreen.empty()) << onScreen.size() << " areas, the first " << onScreen.front();
 }
 
 }  // namespace

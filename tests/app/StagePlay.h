@@ -95,6 +95,7 @@ struct StagePlay {
     std::function<void(Platform::World&, double time)> watch;
 
     // What the run showed.
+    int stumbles = 0;  // counted by whoever injects them
     int status = -1;
     double time = 0;
     std::string scriptFailure;
