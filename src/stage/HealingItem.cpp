@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
+#include "stage/InjuryNeighbours.h"
 #include "stage/TreatmentStage.h"
 #include "state/GameManager.h"
 
@@ -85,6 +86,7 @@ void HealingItem::ToggleInjuryIndicator(SceneObject& injury, bool state) {
 // The end of the tool's life
 
 Routine HealingItem::ItemFinishedHealing() {
+    MarkFinishing();
     if (ItemDrag* drag = ItemDragScript.Get())
         drag->ReleaseHoldingItem();
     co_await Platform::WaitSeconds{DoneMarkDelay};
@@ -100,6 +102,7 @@ Routine HealingItem::ItemFinishedHealing() {
         drag->isHoldingItem = false;
         drag->SetEnabled(false);
     }
+    MarkDone();
     ReportOperationFinished();
 }
 
@@ -217,6 +220,7 @@ void HealingItem::CheckContactAreas(std::vector<std::string>& problems) const {
     for (const auto& injury : injuriesToMaintain)
         if (injury && !injury->GetComponent<Platform::ContactArea>())
             problems.push_back("injury \"" + injury->Path() + "\" has no ContactArea");
+    InjuryNeighbours::Check(*this, problems);
 }
 
 }  // namespace Common::MainStage::Item::Base

@@ -80,6 +80,10 @@ public:
 
     // `object` is one of the injuries still in the list.
     bool IsInjuryToMaintain(const Platform::SceneObject& object) const;
+    // The finishing routine has begun (the tool is on its way out of play).
+    bool IsFinishing() const { return _finishingBegun; }
+    // The tool has finished for good: it is out of play and nothing gives its drag back.
+    bool ItemDone() const { return _itemDone; }
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // "ShowInjuryIndicators", "HideInjuryIndicators".
@@ -132,8 +136,15 @@ protected:
     // Activates the injury's child 1 and plays its particle effect.
     static void PlayHealedParticles(Platform::SceneObject& injury);
 
+    // The finishing steps' marks, for tools with their own finishing routine.
+    void MarkFinishing() { _finishingBegun = true; }
+    void MarkDone() { _itemDone = true; }
+
 private:
     void ReportOperationFinished();
+
+    bool _finishingBegun = false;
+    bool _itemDone = false;
 };
 
 }  // namespace Common::MainStage::Item::Base

@@ -32,29 +32,25 @@ void HoldHealingItem::HandleContactBegins(SceneObject& other) {
     if (!IsInjuryToMaintain(other))
         return;
     ToggleInjuryIndicator(other, false);
-    // One heal at a time: a heal still running on another injury keeps its progress and stops,
-    // rather than racing this one over the shared progress value.
-    StopHealing(true);
-    _healingInjury = other;
-    _healingProcess = StartRoutine(HealRoutine(other));
+    // A second area of the same injury beginning changes nothing: its heal goes on.
+    if (IsHealing(other))
+        return;
+    ForgetHeal(nullptr);
+    _heals.push_back({other, StartRoutine(HealRoutine(other))});
 }
 
 void HoldHealingItem::HandleContactEnds(SceneObject& other) {
     if (!IsInjuryToMaintain(other))
         return;
-    // One heal at a time: the tool may still lie over the injury it heals while it leaves one
-    // that waits, and that heal must not go on in silence.
-    const bool healingThis = IsHealing() && _healingInjury == &other;
-    if (healingThis)
+    const bool healingThis = StopHeal(other);
+    // The tool's effects go on while another injury still heals under it.
+    const bool lastHeal = healingThis && !IsHealing();
+    if (lastHeal)
         StopHealingEffects();
     ToggleInjuryIndicator(other, true);
-    if (healingThis) {
+    if (lastHeal)
         StopSound();
-        StopHealing(false);
-    }
     HideInjuryIndicators();
-    if (healingThis)
-        RememberProgress(other, _currentInjuryHealingProgress);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -67,30 +63,34 @@ Routine HoldHealingItem::HealRoutine(Ref<SceneObject> injury) {
     const Platform::Color end{start.r, start.g, start.b, HealedAlpha};
     // A non-positive time heals at the first step.
     const float rate = healingTime > 0 ? 1 / healingTime : 0;
-    _currentInjuryHealingProgress = injury ? RememberedProgress(*injury) : 0;
+    float progress = injury ? RememberedProgress(*injury) : 0;
+    _currentInjuryHealingProgress = progress;
 
     for (;;) {
         // Destroyed or taken off the list by someone else meanwhile: nothing is left to heal.
         SceneObject* target = injury.Get();
         if (!target || !IsInjuryToMaintain(*target)) {
-            ForgetHeal();
-            StopHealingEffects();
+            ForgetHeal(target);
+            if (!IsHealing())
+                StopHealingEffects();
             co_return;
         }
-        if (_currentInjuryHealingProgress >= 1)
+        if (progress >= 1)
             break;
         const auto dt = static_cast<float>(GetWorld().DeltaTime());
-        _currentInjuryHealingProgress += rate > 0 ? dt * rate : 1;
+        progress += rate > 0 ? dt * rate : 1;
+        _currentInjuryHealingProgress = progress;
+        RememberProgress(*target, progress);
         if (Platform::Image* p = picture.Get())
-            p->color = Platform::Lerp(start, end,
-                                      Platform::SmoothStep(0, 1, _currentInjuryHealingProgress));
+            p->color = Platform::Lerp(start, end, Platform::SmoothStep(0, 1, progress));
         co_await Platform::NextFrame{};
     }
 
-    ForgetHeal();
     SceneObject& healed = *injury;
+    ForgetHeal(&healed);
     ForgetProgress(healed);
-    StopHealingEffects();
+    if (!IsHealing())
+        StopHealingEffects();
     RemoveHealedInjury(healed);
 }
 
@@ -106,22 +106,45 @@ void HoldHealingItem::RemoveHealedInjury(SceneObject& healedInjury) {
 }
 
 bool HoldHealingItem::IsHealing() const {
-    return _healingProcess && GetWorld().Routines().IsRunning(_healingProcess);
+    const Platform::RoutineSystem& routines = GetWorld().Routines();
+    return std::any_of(_heals.begin(), _heals.end(),
+                       [&](const Heal& h) { return h.routine && routines.IsRunning(h.routine); });
 }
 
-void HoldHealingItem::ForgetHeal() {
-    _healingInjury = nullptr;
-    _healingProcess = {};
+bool HoldHealingItem::IsHealing(const SceneObject& injury) const {
+    const Platform::RoutineSystem& routines = GetWorld().Routines();
+    return std::any_of(_heals.begin(), _heals.end(), [&](const Heal& h) {
+        return h.injury == &injury && h.routine && routines.IsRunning(h.routine);
+    });
 }
 
-void HoldHealingItem::StopHealing(bool remember) {
-    if (IsHealing()) {
-        if (SceneObject* injury = _healingInjury.Get(); remember && injury)
-            RememberProgress(*injury, _currentInjuryHealingProgress);
-        StopRoutine(_healingProcess);
-    }
-    _healingProcess = {};
-    _healingInjury = nullptr;
+std::vector<SceneObject*> HoldHealingItem::HealingInjuries() const {
+    std::vector<SceneObject*> out;
+    const Platform::RoutineSystem& routines = GetWorld().Routines();
+    for (const Heal& h : _heals)
+        if (SceneObject* injury = h.injury.Get();
+            injury && h.routine && routines.IsRunning(h.routine))
+            out.push_back(injury);
+    return out;
+}
+
+bool HoldHealingItem::StopHeal(const SceneObject& injury) {
+    bool running = false;
+    for (Heal& h : _heals)
+        if (h.injury == &injury && h.routine && GetWorld().Routines().IsRunning(h.routine)) {
+            running = true;
+            StopRoutine(h.routine);
+        }
+    ForgetHeal(&injury);
+    return running;
+}
+
+void HoldHealingItem::ForgetHeal(const SceneObject* injury) {
+    const Platform::RoutineSystem& routines = GetWorld().Routines();
+    std::erase_if(_heals, [&](const Heal& h) {
+        return (injury && h.injury == injury) || !h.injury || !h.routine ||
+               !routines.IsRunning(h.routine);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // ice, creme, rasp, spray, laser). While the tool's contact area overlaps an injury of its list,
 // the injury's picture fades to alpha 0.2 over healingTime seconds; then the injury is healed:
 // its particles play, it leaves the list and is destroyed 1 s later. A tool taken away early
-// remembers the progress reached on that injury, and the next hold continues from there.
+// remembers the progress reached on that injury, and the next hold continues from there. Each
+// injury keeps its own progress: a tool lying over two injuries of its list heals both at once.
 
 #include <string>
 #include <vector>
@@ -28,15 +29,20 @@ public:
     bool itemParticlePlayWhenOverItem = false;
 
 private:
-    // Progress of the injury being healed now (may end slightly above 1).
+    // A heal running now: one per injury under the tool.
+    struct Heal {
+        Platform::Ref<Platform::SceneObject> injury;
+        Platform::RoutineHandle routine;
+    };
+
+    // Progress of the heal that stepped last (may end slightly above 1).
     float _currentInjuryHealingProgress = 0;
-    Platform::RoutineHandle _healingProcess;
-    // At most one record per injury.
+    std::vector<Heal> _heals;
+    // The progress of each injury a heal has touched, kept up to date while it heals; at most one
+    // record per injury.
     std::vector<NotCompletelyHealedInjury> _notCompletelyHealedInjuries;
     // The finishing routine has been started; it starts only once.
     bool _allInjuriesAlreadyHealed = false;
-    // The injury the running heal routine treats.
-    Platform::Ref<Platform::SceneObject> _healingInjury;
 
 public:
     // A healed injury's picture ends at this alpha.
@@ -47,27 +53,32 @@ public:
 
     // --- operations added after those of HealingItem, in their fixed order ---
 
-    // A contact began: an injury of the list gets its indicator hidden and starts healing.
+    // A contact began: an injury of the list gets its indicator hidden and starts healing from
+    // its own progress (a heal already running on it goes on).
     virtual void HandleContactBegins(Platform::SceneObject& other);
-    // A contact ended: an injury of the list that is not healed yet shows its indicator again
-    // and the tool's indicators hide. When it is the injury being healed, the tool's stop steps
-    // run, the looped sound stops, the heal stops and its progress is remembered; leaving an
-    // injury that waits while another one heals under the tool stops nothing.
+    // A contact ended: an injury of the list that is not healed yet shows its indicator again,
+    // its heal stops with its progress remembered, and the tool's indicators hide. When no other
+    // injury heals under the tool any more, the tool's stop steps run and the looped sound stops.
     virtual void HandleContactEnds(Platform::SceneObject& other);
     // Particles, "SmallParticle", out of the list, the finishing routine once the list is empty,
     // destroyed 1 s later. Tools extend it and call this one.
     virtual void RemoveHealedInjury(Platform::SceneObject& healedInjury);
-    // The tool's own stop steps (its sound, animation, particles) for the heal under it. Runs
-    // when the injury being healed is left, when its heal ends without healing it (the injury
-    // left the list or went), and when it heals, just before RemoveHealedInjury. The base has
+    // The tool's own stop steps (its sound, animation, particles) once nothing heals under it
+    // any more: the last injury being healed was left, its heal ended without healing it (the
+    // injury left the list or went), or it healed (just before RemoveHealedInjury). The base has
     // none.
     virtual void StopHealingEffects() {}
 
-    // The progress of the heal running now (or of the last one).
+    // The progress of the heal that stepped last.
     float CurrentInjuryHealingProgress() const { return _currentInjuryHealingProgress; }
-    // The progress remembered for an injury, 0 when there is none.
+    // The progress reached on an injury (kept while it heals), 0 when there is none.
     float RememberedProgress(const Platform::SceneObject& injury) const;
+    // Some injury heals under the tool now.
     bool IsHealing() const;
+    // `injury` heals under the tool now.
+    bool IsHealing(const Platform::SceneObject& injury) const;
+    // The injuries healing under the tool now (transient, do not store).
+    std::vector<Platform::SceneObject*> HealingInjuries() const;
 
     void VisitFields(Platform::FieldVisitor& v) override;
     // Adds the contact areas and each injury's picture and particle effect.
@@ -82,10 +93,11 @@ private:
     Platform::Routine HealRoutine(Platform::Ref<Platform::SceneObject> injury);
     void RememberProgress(Platform::SceneObject& injury, float progress);
     void ForgetProgress(const Platform::SceneObject& injury);
-    // Stops the running heal; with `remember`, its progress is kept for its injury.
-    void StopHealing(bool remember);
-    // The heal routine's end: no heal runs any more.
-    void ForgetHeal();
+    // Stops `injury`'s heal; true when one was running.
+    bool StopHeal(const Platform::SceneObject& injury);
+    // Forgets `injury`'s heal entry without stopping its routine (the routine's own end), and
+    // the entries of routines that no longer run.
+    void ForgetHeal(const Platform::SceneObject* injury);
 };
 
 }  // namespace Common::MainStage::Item::Base

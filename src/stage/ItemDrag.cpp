@@ -35,6 +35,14 @@ void ItemDrag::BeforeFirstFrame() {
 
 void ItemDrag::EachFrame() {
     float dt = static_cast<float>(GetWorld().DeltaTime());
+    // The release of a press this tool took is never lost: one that came while the drag was
+    // off (the tray locked) is taken now, before the tool could follow a pointer with no
+    // finger on it.
+    if (_pressTaken && !PressStillOn()) {
+        _pressTaken = false;
+        if (isHoldingItem)
+            LetGo();
+    }
     if (isHoldingItem)
         FollowPointer(dt);
     else if (returnToStartPosition && _itemReleased)
@@ -74,6 +82,7 @@ void ItemDrag::ShowHeldPicture(bool held) {
 void ItemDrag::OnPointerPressed(const Platform::PointerEvent&) {
     if (!IsActiveAndEnabled())
         return;
+    _pressTaken = true;
     isHoldingItem = true;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(scaleVector);
@@ -81,13 +90,25 @@ void ItemDrag::OnPointerPressed(const Platform::PointerEvent&) {
 }
 
 void ItemDrag::OnPointerReleased(const Platform::PointerEvent&) {
+    _pressTaken = false;
     if (!IsActiveAndEnabled())
         return;
+    LetGo();
+}
+
+void ItemDrag::LetGo() {
     isHoldingItem = false;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(originalScale);
     _itemReleased = true;
     ShowHeldPicture(false);
+}
+
+bool ItemDrag::PressStillOn() const {
+    for (const Platform::SceneObject* o = GetWorld().Ui().PressedObject(); o; o = o->Parent())
+        if (o == &Object())
+            return true;
+    return false;
 }
 
 void ItemDrag::ReleaseHoldingItem() {
@@ -101,6 +122,7 @@ void ItemDrag::ReleaseHoldingItem() {
 
 void ItemDrag::ApplicationPaused(bool) {
     // The finger's release is never seen while the app is away, so the tool is dropped here.
+    _pressTaken = false;
     isHoldingItem = false;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(originalScale);

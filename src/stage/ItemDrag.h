@@ -77,8 +77,14 @@ private:
     void FollowPointer(float dt);
     void ReturnStep(float dt);
     void ShowHeldPicture(bool held);
+    // The pointer's release: not held, resting scale, released picture, on its way home.
+    void LetGo();
+    // The press this tool took is still down.
+    bool PressStillOn() const;
 
     bool _itemReleased = false;
+    // The press now down was taken by this tool (its release is due).
+    bool _pressTaken = false;
     Platform::Vec3 _topLimit{};
     // A scene without the marker lets tools go anywhere (warned once, before the first frame).
     bool _hasTopLimit = false;

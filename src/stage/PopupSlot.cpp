@@ -1,5 +1,6 @@
 #include "stage/PopupSlot.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "audio/AudioManager.h"
@@ -42,38 +43,70 @@ Platform::PanelGroup* PopupSlot::PopupOf(const Platform::ActionArgument& argumen
     return object && *object ? (*object)->GetComponent<Platform::PanelGroup>() : nullptr;
 }
 
+void PopupSlot::Prune() {
+    std::erase_if(_open, [](const Entry& o) { return !o.popup; });
+}
+
+Platform::PanelGroup* PopupSlot::Current() const {
+    for (auto it = _open.rbegin(); it != _open.rend(); ++it)
+        if (Platform::PanelGroup* popup = it->popup.Get())
+            return popup;
+    return nullptr;
+}
+
+bool PopupSlot::IsOpen(const Platform::PanelGroup* popup) const {
+    return popup && std::any_of(_open.begin(), _open.end(),
+                                [&](const Entry& o) { return o.popup == popup; });
+}
+
 void PopupSlot::Open(Platform::PanelGroup* popup) {
     if (!popup) {
         Platform::Log::Warning(_owner + ": OpenPopup without a popup");
         return;
     }
-    // Saving the open popup's place would make (0, 0) its home, and a close would leave it in view.
-    if (popup == _currentlyOpenPopup.Get())
-        return;
-    AudioManager::PlayEffect("PopupArrive");
+    Prune();
     SceneObject& object = popup->Object();
-    _initialPopupPosition = object.AnchoredPosition();
+    // Already open: saving its place again would make (0, 0) its home, and a close would leave
+    // it in view. Under another one, it comes to the top.
+    auto it =
+        std::find_if(_open.begin(), _open.end(), [&](const Entry& o) { return o.popup == popup; });
+    if (it != _open.end()) {
+        if (it + 1 == _open.end())
+            return;
+        Entry again = *it;
+        _open.erase(it);
+        _open.push_back(again);
+        object.SetAsLastSibling();
+        return;
+    }
+    AudioManager::PlayEffect("PopupArrive");
+    _open.push_back({popup, object.AnchoredPosition()});
     SetIsOpen(object, _isOpen, true);
     popup->alpha = 1;
     popup->interactable = true;
     popup->blocksInput = true;
     object.SetAnchoredPosition({0, 0});
-    _currentlyOpenPopup = popup;
+    // Drawn over every other popup beside it, whichever came first in the scene.
+    object.SetAsLastSibling();
     TellGames(object, [](MiniGame& game) { game.PopupOpened(); });
 }
 
 void PopupSlot::Close(Platform::PanelGroup* popup, Platform::ParticleEffect* successParticles) {
+    Prune();
     if (!popup)
-        popup = _currentlyOpenPopup.Get();
-    if (!popup)
-        return;
+        popup = Current();
+    auto it = std::find_if(_open.begin(), _open.end(),
+                           [&](const Entry& o) { return popup && o.popup == popup; });
+    if (it == _open.end())
+        return;  // not open: nothing to close
+    const Platform::Vec2 home = it->initialPosition;
+    _open.erase(it);
     AudioManager::PlayEffect("PopupDepart");
     SceneObject& object = popup->Object();
     SetIsOpen(object, _isOpen, false);
     popup->interactable = false;
     popup->blocksInput = false;
-    object.SetAnchoredPosition(_initialPopupPosition);
-    _currentlyOpenPopup = nullptr;
+    object.SetAnchoredPosition(home);
     if (successParticles && successParticles->IsPlaying())
         successParticles->Stop();
     TellGames(object, [](MiniGame& game) { game.PopupClosed(); });

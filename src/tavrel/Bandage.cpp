@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "stage/TreatmentStage.h"
 #include "tavrel/Sprinkle.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -37,7 +38,7 @@ void Bandage::HandleContactBegins(SceneObject& other) {
     _currentlyHealingInjury = other;
     BeginTreatment(other);
     Release();
-    StartRoutine(ItemFinishedHealing());
+    TreatmentRoutine::Start(*this, ItemFinishedHealing());
 }
 
 void Bandage::HandleContactEnds(SceneObject& other) {
@@ -71,11 +72,7 @@ Routine Bandage::ItemFinishedHealing() {
             particles = child.get();
             break;
         }
-    if (particles) {
-        particles->SetActive(true);
-        if (auto* effect = particles->GetComponent<Platform::ParticleEffect>())
-            effect->Play();
-    }
+    TreatmentRoutine::PlayParticles(particles);
     PlaySound("SmallParticle");
     RemoveFromInjuries(*bite);
     EndTreatment(bite.Get());

@@ -28,6 +28,14 @@ bool DressingItem::IsInTreatment(const SceneObject& injury) const {
                        [&](const Platform::Ref<SceneObject>& i) { return i == &injury; });
 }
 
+std::vector<SceneObject*> DressingItem::InjuriesInTreatment() const {
+    std::vector<SceneObject*> out;
+    for (const Platform::Ref<SceneObject>& injury : _injuriesInTreatment)
+        if (SceneObject* i = injury.Get())
+            out.push_back(i);
+    return out;
+}
+
 void DressingItem::ContactBegins(SceneObject& other) {
     if (IsHeld())
         HandleContactBegins(other);

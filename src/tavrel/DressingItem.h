@@ -38,6 +38,8 @@ public:
     bool IsHeld() const;
     // A routine of this tool works on `injury`.
     bool IsInTreatment(const Platform::SceneObject& injury) const;
+    // The injuries a routine of this tool works on now (transient, do not store).
+    std::vector<Platform::SceneObject*> InjuriesInTreatment() const;
 
     void VisitFields(Platform::FieldVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;

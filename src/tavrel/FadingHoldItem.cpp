@@ -5,6 +5,7 @@
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
 #include "tavrel/ToolHint.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -68,12 +69,7 @@ void FadingHoldItem::HandleContactEnds(SceneObject& other) {
 // Healing
 
 void FadingHoldItem::PlayParticlesOf(SceneObject& injury) const {
-    SceneObject* holder = Platform::ChildOf(&injury, HealParticlesChild());
-    if (!holder)
-        return;
-    holder->SetActive(true);
-    if (auto* particles = holder->GetComponent<Platform::ParticleEffect>())
-        particles->Play();
+    TreatmentRoutine::PlayParticles(Platform::ChildOf(&injury, HealParticlesChild()));
 }
 
 void FadingHoldItem::RemoveHealedInjury(SceneObject& healedInjury) {
@@ -89,7 +85,7 @@ void FadingHoldItem::RemoveHealedInjury(SceneObject& healedInjury) {
     }
     if (AreAllInjuriesHealed() && !_finishingStarted) {
         _finishingStarted = true;
-        StartRoutine(ItemFinishedHealing());
+        TreatmentRoutine::Start(*this, ItemFinishedHealing());
     }
     HandOver(healedInjury);
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
 #include "tavrel/ToolHint.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -32,11 +33,7 @@ void IceBag::HandleContactBegins(SceneObject& other) {
 }
 
 void IceBag::RemoveHealedInjury(SceneObject& healedInjury) {
-    if (SceneObject* holder = Platform::ChildOf(&healedInjury, 0)) {
-        holder->SetActive(true);
-        if (auto* particles = holder->GetComponent<Platform::ParticleEffect>())
-            particles->Play();
-    }
+    TreatmentRoutine::PlayParticles(Platform::ChildOf(&healedInjury, 0));
     StopSound();
     PlaySound("SmallParticle");
     RemoveFromInjuries(healedInjury);
@@ -51,7 +48,7 @@ void IceBag::RemoveHealedInjury(SceneObject& healedInjury) {
     CurrentlyHealingInjuryImage = nullptr;
     if (AreAllInjuriesHealed() && !_finishingStarted) {
         _finishingStarted = true;
-        StartRoutine(ItemFinishedHealing());
+        TreatmentRoutine::Start(*this, ItemFinishedHealing());
     }
     GetWorld().Destroy(healedInjury, HealedInjuryLifetime);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "stage/TreatmentStage.h"
 #include "tavrel/Creme.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -78,18 +79,16 @@ Routine Plaster::ApplyPickedPlaster(std::shared_ptr<const Platform::Picture> pic
 void Plaster::RemovePatchedInjury(SceneObject& cut) {
     double lifetime = HealedInjuryLifetime;
     if (SceneObject* holder = cut.FindChild(ParticleHolderName)) {
-        holder->SetActive(true);
-        if (auto* particles = holder->GetComponent<Platform::ParticleEffect>()) {
-            particles->Play();
+        TreatmentRoutine::PlayParticles(holder);
+        if (auto* particles = holder->GetComponent<Platform::ParticleEffect>())
             lifetime = particles->duration;
-        }
     }
     PlaySound("SmallParticle");
     RemoveFromInjuries(cut);
     EndTreatment(&cut);
     if (AreAllInjuriesHealed() && !_finishingStarted) {
         _finishingStarted = true;
-        StartRoutine(ItemFinishedHealing());
+        TreatmentRoutine::Start(*this, ItemFinishedHealing());
     }
     if (SceneObject* pictures = Platform::ChildOf(&cut, 0))
         GetWorld().Destroy(*pictures);

@@ -1,6 +1,7 @@
 #include "tavrel/Tweezers.h"
 
 #include "platform/core/World.h"
+#include "tavrel/TreatmentRoutine.h"
 
 namespace Tavrel::Items {
 
@@ -21,7 +22,7 @@ void Tweezers::HandleContactBegins(SceneObject& other) {
         thorn->Play("ThornActive");
     PlaySound("TweezersSound");
     BeginTreatment(other);
-    StartRoutine(DisableItemUntilAnimationEnds(&other));
+    TreatmentRoutine::Start(*this, DisableItemUntilAnimationEnds(&other));
 }
 
 Routine Tweezers::DisableItemUntilAnimationEnds(Ref<SceneObject> healedInjury) {
@@ -42,7 +43,7 @@ Routine Tweezers::DisableItemUntilAnimationEnds(Ref<SceneObject> healedInjury) {
 }
 
 void Tweezers::RemoveHealedInjury(SceneObject& healedInjury) {
-    PlayHealedParticles(healedInjury);
+    TreatmentRoutine::PlayParticles(Platform::ChildOf(&healedInjury, ParticlesChild));
     StopSound();
     PlaySound("SmallParticle");
     RemoveFromInjuries(healedInjury);

@@ -7,7 +7,8 @@
 //     10 s while no popup is open;
 //   - an input-blocking overlay (one object that takes every pointer press on the screen, not
 //     the open popup) held for more than 10 s;
-//   - a popup still visible on screen 3 s after it closed.
+//   - a popup still visible on screen 3 s after it closed;
+//   - any of the stage invariants of StageInvariants.h, every frame.
 // Crashes and sanitizer reports end the test process itself.
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "StageInvariants.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -52,7 +54,14 @@ public:
         return true;
     }
 
-    const std::vector<std::string>& Failures() const { return _failures; }
+    // The monkey's own findings, then the invariants'.
+    std::vector<std::string> Failures() const {
+        std::vector<std::string> all = _failures;
+        all.insert(all.end(), _invariants.Failures().begin(), _invariants.Failures().end());
+        return all;
+    }
+    // The invariants checked every frame (a game adds its probes here).
+    StageInvariants& Invariants() { return _invariants; }
     const std::set<std::string>& PopupsOpened() const { return _popupsOpened; }
     const std::set<std::string>& ScenesSeen() const { return _scenesSeen; }
     int Gestures() const { return _gestures; }
@@ -196,6 +205,7 @@ private:
     }
 
     void Watch(Platform::World& world, double dt) {
+        _invariants.Check(world, dt);
         _scenesSeen.insert(world.ActiveScene().Path());
         auto* host = Common::MainStage::PopupHost::Of(world);
         Platform::PanelGroup* open = host ? host->CurrentlyOpenPopup() : nullptr;
@@ -296,6 +306,7 @@ private:
     };
 
     std::mt19937_64 _random;
+    StageInvariants _invariants;
     double _time = 0;
     int _gestures = 0;
     std::deque<Event> _gesture;

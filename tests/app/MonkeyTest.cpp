@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../tavrel/TavrelInTreatment.h"
 #include "Monkey.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -99,6 +100,7 @@ TEST_P(MonkeyTest, PlaysWithoutAnErrorALockAnOverlayOrAPopupLeftBehind) {
     const MonkeyRun& run = GetParam();
     const double seconds = EnvInt("CLINIC_MONKEY_SECONDS", 60);
     Testing::Monkey monkey(static_cast<uint64_t>(run.seed) * 7919);
+    monkey.Invariants().AddInTreatmentProbe(Testing::TavrelInTreatment);
     const int status = Play(run, seconds, monkey);
     EXPECT_EQ(status, 0);
     for (const std::string& failure : monkey.Failures())
@@ -136,6 +138,7 @@ TEST(MonkeySoak, TwoHoursOfTheWholeAppKeepTheirMemory) {
     if (seconds == 0)
         GTEST_SKIP() << "a soak only with CLINIC_SOAK_SECONDS (scripts/soak.sh)";
     Testing::Monkey monkey(2024);
+    monkey.Invariants().AddInTreatmentProbe(Testing::TavrelInTreatment);
     long atTenMinutes = 0;
     int nextMark = 300;  // resident memory every five minutes of game time
     const int status = Play({"", 3}, seconds, monkey, [&](double time) {

@@ -1435,3 +1435,182 @@ TEST(SceneCheck, BothTreatmentScenesAndEveryAssetPassTheCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// A popup open over the Tavrel stage covers and blocks everything of the stage below it, the
+// Home and next-patient controls included.
+TEST(TavrelPopups, AnOpenPopupTakesEveryTapOfTheStageBelowIt) {
+    ProgramRun run = PlayTavrel("TavrelPopupOnTop.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const json* e : Warnings(run))
+        ADD_FAILURE() << e->dump();
+    // The stage never leaves, the hand never turns (its base layer: it may still react on its
+    // own), the sprinkle never sprays.
+    EXPECT_EQ(Select(run, [](const json& e) { return e["ev"] == "scene"; }).size(), 1u);
+    EXPECT_TRUE(Anims(run, "Canvas/Hand", 0).empty());
+    EXPECT_EQ(First(run, "sound", "", "clip", "SpraySound"), nullptr);
+    // The picker itself still works: the cut is dressed and then taken away.
+    EXPECT_NE(First(run, "anim", "Canvas/Hand/Front/Cut0/Pictures", "state", "CutActive"), nullptr);
+    EXPECT_EQ(Select(run,
+                     [](const json& e) {
+                         return e["ev"] == "destroy" && e["object"] == "Canvas/Hand/Front/Cut0";
+                     })
+                  .size(),
+              1u);
+}
+
+// The contact rule of the check: over an injury of its own, a tool may touch no other injury
+// shown with it. Two tools, each with an injury too close to the other's, are reported both
+// ways; the same pair laid far enough apart, and an injury under another parent (shown at
+// another time), are not.
+TEST(SceneCheck, ReportsEveryToolInjuryAndNeighbourTooCloseForTheTool) {
+    const fs::path folder = ScratchFolder() / "neighbours";
+    fs::create_directories(folder);
+    const std::string scene = (folder / "scene.json").string();
+    std::ofstream(scene) << R"({"objects": [{"name": "Canvas", "children": [
+      {"name": "TopLimit", "position": [0, 600]},
+      {"name": "Hand", "children": [
+        {"name": "Cut", "position": [0, 0], "components": [{"type": "ContactArea", "size": [100, 100]}]},
+        {"name": "Bite", "position": [120, 0], "components": [{"type": "ContactArea", "size": [100, 100]}]},
+        {"name": "FarCut", "position": [0, 400], "components": [{"type": "ContactArea", "size": [100, 100]}]},
+        {"name": "FarBite", "position": [200, 400], "components": [{"type": "ContactArea", "size": [100, 100]}]}]},
+      {"name": "OtherSide", "children": [
+        {"name": "Hole", "position": [0, 0], "components": [{"type": "ContactArea", "size": [100, 100]}]}]},
+      {"name": "Creme", "position": [600, 0], "components": [{"type": "ItemDrag"},
+        {"type": "ContactArea", "size": [50, 50]},
+        {"type": "Tavrel.Creme", "injuriesToMaintain": ["Canvas/Hand/Cut", "Canvas/Hand/FarCut"]}]},
+      {"name": "Sprinkle", "position": [600, 200], "components": [{"type": "ItemDrag"},
+        {"type": "ContactArea", "size": [50, 50]},
+        {"type": "Tavrel.Sprinkle", "injuriesToMaintain": ["Canvas/Hand/Bite", "Canvas/Hand/FarBite"]}]},
+      {"name": "Laser", "position": [600, 400], "components": [{"type": "ItemDrag"},
+        {"type": "ContactArea", "size": [50, 50]},
+        {"type": "Tavrel.Laser", "injuriesToMaintain": ["Canvas/OtherSide/Hole"]}]}]}]})";
+    ProgramRun run = Play("neighbours-check", "--check --scene '" + scene + "'");
+    EXPECT_EQ(run.status, 1);
+    auto reported = [&](const std::string& tool, const std::string& own,
+                        const std::string& beside) {
+        return run.err.find("Canvas/" + tool + ": " + tool + ": over injury \"Canvas/Hand/" + own +
+                            "\" the tool's contact area (50 x 50 held) can touch injury " +
+                            "\"Canvas/Hand/" + beside + "\" too: they are 20 apart across and " +
+                            "-100 up and down") != std::string::npos;
+    };
+    EXPECT_TRUE(reported("Creme", "Cut", "Bite")) << run.err;
+    EXPECT_TRUE(reported("Sprinkle", "Bite", "Cut")) << run.err;
+    EXPECT_EQ(run.err.find("can touch injury \"Canvas/Hand/Far"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Canvas/OtherSide/Hole\" too"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("over injury \"Canvas/OtherSide"), std::string::npos) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The bruise of the third phase heals under the ice bag rubbed on any part of it: the bag at its
+// middle and near each of its four edges, no stroke reaching another injury.
+TEST(TavrelBruise, RubbedAnywhereOnItTheBruiseHeals) {
+    // Where the bruise lies: its place on the hand's back, the hand's on the canvas.
+    const fs::path assets = fs::path(CLINIC_CONTENT_DIR) / ".." / ".." / "assets";
+    json back = json::parse(std::ifstream(assets / "templates/tavrel/HandBack.json"));
+    json scene = json::parse(std::ifstream(assets / "scenes/tavrel/MainStage.json"));
+    json bruise, hand;
+    for (const json& child : back["children"])
+        if (child.value("name", "") == "Bruise")
+            bruise = child;
+    for (const json& object : scene["objects"])
+        if (object.value("name", "") == "Canvas")
+            for (const json& child : object["children"])
+                if (child.value("name", "") == "Hand")
+                    hand = child;
+    ASSERT_TRUE(bruise.is_object() && hand.is_object());
+    json area;
+    for (const json& c : bruise["components"])
+        if (c["type"] == "ContactArea")
+            area = c;
+    const double x = hand["position"][0].get<double>() + bruise["position"][0].get<double>();
+    const double y = hand["position"][1].get<double>() + bruise["position"][1].get<double>();
+    const double w = area["size"][0].get<double>() / 2 - 15,
+                 h = area["size"][1].get<double>() / 2 - 15;
+    const double pixels = kHeight / 1400.0;
+    const std::pair<const char*, std::pair<double, double>> places[] = {{"middle", {0, 0}},
+                                                                        {"left", {-w, 0}},
+                                                                        {"right", {w, 0}},
+                                                                        {"top", {0, h}},
+                                                                        {"bottom", {0, -h}}};
+    for (const auto& [name, offset] : places) {
+        SCOPED_TRACE(name);
+        const int px = static_cast<int>(kWidth / 2 + (x + offset.first) * pixels);
+        // The finger 40 pixels below the bag (the bag's offset from the finger).
+        const int py = static_cast<int>(kHeight / 2 + (y + offset.second) * pixels) - 40;
+        const fs::path script = ScratchFolder() / (std::string("bruise-") + name + ".txt");
+        fs::create_directories(script.parent_path());
+        std::ofstream(script) << "wait 0.5\ntap Canvas/TopMenu/NextButton\nwait 1\n"
+                                 "tap Canvas/TopMenu/NextButton\nwait 1\n"
+                                 "rub Canvas/Tray/Pages/Page3/IceBag on @"
+                              << px << "," << py << " for 3\nwait 1.5\n";
+        ProgramRun run = Play(std::string("bruise-") + name,
+                              "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                                  std::to_string(kHeight) +
+                                  " --ads nofill --scene Scenes/Tavrel/MainStage --game Tavrel "
+                                  "--script '" +
+                                  script.string() + "' --trace trace.jsonl");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Warnings(run).empty());
+        EXPECT_NE(First(run, "log", "", "text", "Tavrel MainStageManager: operation 1 in phase 2"),
+                  nullptr)
+            << "the bruise did not heal";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A tool over an injury of its own touches no other injury, so that a neighbour never stops its
+// heal: the towel rubbed on the dirt beside a red eye not yet treated (the towel, which sits 40
+// pixels above the finger, just above the dirt's middle).
+TEST(InjuryNeighbours, TheTowelRubbedOnTheDirtBesideARedEyeStillHealsIt) {
+    const fs::path assets = fs::path(CLINIC_CONTENT_DIR) / ".." / ".." / "assets";
+    const json scene = json::parse(std::ifstream(assets / "scenes/quenby/MainStage.json"));
+    // The injury groups have their frames at the world's origin: the dirt's place is its own.
+    std::function<const json*(const json&)> find = [&](const json& o) -> const json* {
+        if (o.value("name", "") == "Dirt" && o.contains("position"))
+            return &o;
+        if (o.contains("children"))
+            for (const json& child : o["children"])
+                if (const json* found = find(child))
+                    return found;
+        return nullptr;
+    };
+    const json* dirt = nullptr;
+    for (const json& object : scene["objects"])
+        if (!dirt)
+            dirt = find(object);
+    ASSERT_NE(dirt, nullptr);
+    const double pixels = kHeight / 1400.0;
+    const int px = static_cast<int>(kWidth / 2 + (*dirt)["position"][0].get<double>() * pixels);
+    const int py =
+        static_cast<int>(kHeight / 2 + (*dirt)["position"][1].get<double>() * pixels) - 30;
+    const fs::path script = ScratchFolder() / "towel-beside-red-eye.txt";
+    fs::create_directories(script.parent_path());
+    std::ofstream(script) << "wait 0.5\ntap Canvas/CharacterZoomButton\nwait 2.5\n"
+                             "rub Canvas/ItemsHolder/Tray/Tools/Towel on @"
+                          << px << "," << py << " for 2.5\nwait 1.5\n";
+    ProgramRun run = Play("towel-beside-red-eye",
+                          "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                              std::to_string(kHeight) +
+                              " --ads nofill --scene Scenes/Quenby/MainStage --script '" +
+                              script.string() + "' --trace trace.jsonl");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const json* e : Warnings(run))
+        ADD_FAILURE() << e->dump();
+    // The red eyes wait for their drops; the dirt is the only injury healed.
+    EXPECT_EQ(
+        Select(run,
+               [](const json& e) { return e["ev"] == "sound" && e["clip"] == "SmallParticle"; })
+            .size(),
+        1u)
+        << "the dirt did not heal";
+}
+
+}  // namespace

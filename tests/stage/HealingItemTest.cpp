@@ -79,12 +79,14 @@ TEST(HealingItemTest, ToolGrabbedAgainWhileFinishingStaysWhereItWasAndNeverFollo
     s.MovePointer({200, 450}, 30);
     EXPECT_EQ(tool.Object().Position(), leftAt) << "stays where the drag was switched off";
 
-    // The stage's unlock makes the done tool draggable again: it goes home instead of chasing
-    // a pointer that never pressed it.
+    // The stage's unlock leaves the done tool out of play: it neither chases the pointer nor
+    // can be picked up again.
     s.stage->ChangeUserInterfaceInteractionState(true);
+    EXPECT_TRUE(tool.ItemDone());
+    EXPECT_FALSE(drag.Enabled());
     s.MovePointer({300, 300}, 90);
     EXPECT_FALSE(drag.isHoldingItem);
-    EXPECT_EQ(tool.Object().LocalPosition().XY(), drag.startPosition.XY());
+    EXPECT_EQ(tool.Object().Position(), leftAt);
 }
 
 // ---------------------------------------------------------------------------------------------

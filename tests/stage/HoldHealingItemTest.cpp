@@ -118,26 +118,53 @@ TEST(HoldHealingItemTest, ALateSecondContactWithTheSameInjuryNeitherLosesProgres
     EXPECT_EQ(s.Events({"once:"}), std::vector<std::string>{"once:SmallParticle"});
 }
 
-TEST(HoldHealingItemTest, TouchingASecondInjuryMidHealKeepsTheFirstOnesProgress) {
+TEST(HoldHealingItemTest, ToolOverTwoInjuriesHealsBothEachFromItsOwnProgress) {
     LogCapture logs;
     ToolScene s({{-200, 200}, {-90, 200}});  // a tool at x -150 touches both
     auto& tool = s.MakeTool<HoldHealingItem>(0, {0, 1});
     tool.healingTime = 1;
     s.PlaceOn(tool, 0);
     s.t.Seconds(0.4);
-    s.Place(tool, {-150, 200});  // over both: the second begins
-    s.t.Frames(3);
-    EXPECT_NEAR(tool.RememberedProgress(*s.wounds[0].object), 0.4f, kNear);
-    const float alpha0 = s.wounds[0].picture->color.a;
-    s.t.Seconds(0.5);
-    EXPECT_EQ(s.wounds[0].picture->color.a, alpha0) << "only one injury heals at a time";
-    EXPECT_TRUE(tool.IsInjuryToMaintain(*s.wounds[0].object));
+    s.Place(tool, {-150, 200});  // over both: the second begins, the first goes on
+    s.t.Seconds(0.3);
+    EXPECT_NEAR(tool.RememberedProgress(*s.wounds[0].object), 0.7f, kNear);
+    EXPECT_NEAR(tool.RememberedProgress(*s.wounds[1].object), 0.3f, kNear);
+    EXPECT_EQ(tool.HealingInjuries().size(), 2u);
+    EXPECT_TRUE(s.Events({"stop"}).empty()) << "nothing stops while both heal";
 
-    s.PlaceAway(tool);  // off both; the second keeps its own progress
+    // The first heals 0.3 s later; the second goes on from its own progress and heals 0.7 s
+    // after it began.
+    EXPECT_NEAR(FramesUntilHealed(s, tool, 0), 18, 3);
+    EXPECT_TRUE(tool.IsHealing(*s.wounds[1].object));
+    EXPECT_NEAR(FramesUntilHealed(s, tool, 1), 24, 3);
+    s.t.Seconds(0.6);
+    EXPECT_EQ(s.Operations(), 1);
+    EXPECT_EQ(s.Events({"once:"}),
+              (std::vector<std::string>{"once:SmallParticle", "once:SmallParticle"}));
+}
+
+TEST(HoldHealingItemTest, LeavingOneOfTwoInjuriesKeepsItsProgressAndTheOtherHealing) {
+    LogCapture logs;
+    ToolScene s({{-200, 200}, {-90, 200}});
+    auto& tool = s.MakeTool<HoldHealingItem>(0, {0, 1});
+    tool.healingTime = 1;
+    s.Place(tool, {-150, 200});
+    s.t.Seconds(0.4);
+    s.PlaceOn(tool, 1);  // off the first only
     s.t.Frames(3);
-    const float second = tool.RememberedProgress(*s.wounds[1].object);
-    EXPECT_GT(second, 0.5f);
-    EXPECT_LT(second, 0.6f);
+    const float first = tool.RememberedProgress(*s.wounds[0].object);
+    EXPECT_NEAR(first, 0.4f, kNear);
+    EXPECT_FALSE(tool.IsHealing(*s.wounds[0].object));
+    EXPECT_TRUE(tool.IsHealing(*s.wounds[1].object));
+    EXPECT_TRUE(s.Events({"stop"}).empty()) << "the loop goes on over the second";
+    const float alpha0 = s.wounds[0].picture->color.a;
+    s.t.Seconds(0.3);
+    EXPECT_EQ(s.wounds[0].picture->color.a, alpha0) << "the one left waits";
+
+    s.PlaceAway(tool);
+    s.t.Frames(2);
+    EXPECT_FALSE(tool.IsHealing());
+    EXPECT_EQ(s.Events({"stop"}).size(), 1u) << "the last one left stops the loop";
     s.PlaceOn(tool, 0);
     EXPECT_NEAR(FramesUntilHealed(s, tool, 0), 36, 4) << "0.6 s were left on the first";
 }

@@ -258,6 +258,23 @@ TEST(ItemDragTest, DisabledDragIgnoresPressesAndStaysInPlace) {
     EXPECT_FALSE(s.drag->ItemReleased());
 }
 
+// The drag switched off while the tool is held (the tray locked) and back on after the finger
+// went up: the release that came in between is not lost, and the tool does not follow a
+// pointer with no button down.
+TEST(ItemDragTest, AReleaseWhileTheDragIsOffIsKept) {
+    DragScene s;
+    s.Press();
+    s.MoveTo({700, 500}, 5);
+    s.drag->SetEnabled(false);
+    s.Release();
+    const Vec3 at = s.tool->Position();
+    s.drag->SetEnabled(true);
+    s.MoveTo({200, 600}, 30);
+    EXPECT_FALSE(s.drag->isHoldingItem);
+    EXPECT_GT(Distance(s.tool->Position(), at), 1.0f) << "it glides home";
+    EXPECT_LT(s.tool->Position().x, at.x + 1) << "not after the pointer";
+}
+
 TEST(ItemDragTest, SceneWithoutTopLimitWarnsOnceAndLeavesTheHeightFree) {
     LogCapture logs;
     DragScene s(false);

@@ -108,10 +108,9 @@ struct ToolScene : StageScene {
     // Two injuries side by side: a tool at x -150 touches both.
     static std::vector<Platform::Vec2> SideBySide() { return {{-200, 200}, {-90, 200}}; }
     // With SideBySide injuries both in the tool's list: the tool heals injury 0 for 0.3 s, then
-    // lies over both for 0.2 s, so that injury 1's heal takes over while 0 waits with its
-    // progress; then it leaves injury 0 for the middle of injury 1. The events before the leaving
-    // are taken.
-    void LeaveTheWaitingOneOfTwo(const Platform::Component& tool) {
+    // lies over both for 0.2 s, so that both heal; then it leaves injury 0 (with 0.5 of its heal
+    // done) for the middle of injury 1. The events before the leaving are taken.
+    void LeaveOneOfTwo(const Platform::Component& tool) {
         PlaceOn(tool, 0);
         t.Seconds(0.3);
         Place(tool, {-150, 200});

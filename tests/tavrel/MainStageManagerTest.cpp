@@ -100,7 +100,7 @@ TEST(TavrelStageTest, OperationsCountToFiveAndCarryOverBetweenPhases) {
 // ---------------------------------------------------------------------------------------------
 // Popups, clock, tutorial hint
 
-TEST(TavrelStageTest, OnePopupSlotRemembersOnlyThePopupOpenedLast) {
+TEST(TavrelStageTest, PopupsStackAndEachGoesBackToItsOwnPlace) {
     LogCapture logs;
     TavrelScene s;
     s.stage->ClosePopup();
@@ -120,16 +120,16 @@ TEST(TavrelStageTest, OnePopupSlotRemembersOnlyThePopupOpenedLast) {
     EXPECT_FALSE(TavrelScene::Group(s.dialog)->interactable);
     EXPECT_EQ(TavrelScene::Group(s.dialog)->alpha, 1) << "the alpha is the animation's";
     EXPECT_EQ(s.dialog->AnchoredPosition(), (Vec2{1800, 0})) << "back where it came from";
-    EXPECT_TRUE(TavrelScene::IsOpen(s.picker)) << "still open, but forgotten";
-    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), nullptr);
+    EXPECT_TRUE(TavrelScene::IsOpen(s.picker)) << "still open underneath";
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), TavrelScene::Group(s.picker));
     EXPECT_FALSE(s.success->IsEmitting());
     EXPECT_EQ(s.Events({"once:"}),
               (Events{"once:PopupArrive", "once:PopupArrive", "once:PopupDepart"}));
 
-    // The forgotten picker, closed by name from a control, goes where the dialog came from.
+    // The picker, closed by name from a control, goes back to its own place.
     s.stage->InvokeOperation("ClosePopup", Ref<SceneObject>(s.picker));
     EXPECT_FALSE(TavrelScene::IsOpen(s.picker));
-    EXPECT_EQ(s.picker->AnchoredPosition(), (Vec2{1800, 0}));
+    EXPECT_EQ(s.picker->AnchoredPosition(), (Vec2{0, 1500}));
     s.stage->InvokeOperation("OpenPopup", Ref<SceneObject>(s.noVideo));
     EXPECT_EQ(s.stage->CurrentlyOpenPopup(), TavrelScene::Group(s.noVideo));
 }

@@ -7,6 +7,7 @@
 #include "audio/AudioManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "stage/HealingItem.h"
 #include "stage/ItemDrag.h"
 #include "stage/LoadingOverlay.h"
 #include "state/GameManager.h"
@@ -143,6 +144,10 @@ bool MainStageManager::AreAllOperationsDoneInPhase() const {
 }
 
 Routine MainStageManager::BadgeRoutine() {
+    // Never under another popup: the badge waits until the open one has closed (a mini-game
+    // that counted its operation while showing, a tool's popup opened as the phase ended).
+    while (_popups.Current())
+        co_await Platform::NextFrame{};
     if (PanelGroup* panel = _badgesPopupPanel.Get())
         OpenPopup(panel);
     co_await WaitSeconds{BadgeAwardDelay};
@@ -161,7 +166,9 @@ Routine MainStageManager::BadgeRoutine() {
 }
 
 void MainStageManager::GoToNextPhase() {
-    ClosePopup(nullptr);
+    // Continue closes the badges popup, and no other.
+    if (PanelGroup* badges = _badgesPopupPanel.Get())
+        ClosePopup(badges);
     ++_currentPhase;
     if (AnimationController* phases = phasesAnimator.Get())
         phases->SetInteger(Counter, _currentPhase);
@@ -249,6 +256,9 @@ Routine MainStageManager::OpeningRoutine() {
 }
 
 void MainStageManager::GoToNextPatient() {
+    if (_leaving)
+        return;  // the stage is already on its way out
+    _leaving = true;
     if (Common::Ads::AdsManager* ads = Common::Ads::AdsManager::Instance.Get())
         ads->ShowInterstitial();
     if (Quenby::GameManager* state = Quenby::GameManager::Instance.Get())
@@ -284,10 +294,23 @@ void MainStageManager::ChangeUserInterfaceInteractionState(bool state) {
     SceneObject* tools = ToolContainer();
     if (!tools)
         return;
-    // Done tools are unlocked too; with nothing left to treat they heal nothing.
-    for (size_t i = 0; i < tools->ChildCount(); ++i)
-        if (auto* drag = tools->Child(i)->GetComponent<ItemDrag>())
-            drag->SetEnabled(state);
+    for (size_t i = 0; i < tools->ChildCount(); ++i) {
+        SceneObject& tool = *tools->Child(i);
+        auto* drag = tool.GetComponent<ItemDrag>();
+        if (!drag)
+            continue;
+        if (!state) {
+            // A tool in the hand when the tray locks is dropped and goes home: its release
+            // would come while it can no longer be let go.
+            if (drag->Enabled() && drag->isHoldingItem)
+                drag->ReleaseHoldingItem();
+            drag->SetEnabled(false);
+            continue;
+        }
+        // A finished tool stays out of play.
+        auto* healing = tool.GetComponent<Common::MainStage::Item::Base::HealingItem>();
+        drag->SetEnabled(!(healing && healing->ItemDone()));
+    }
 }
 
 void MainStageManager::PlayClockTimerAnimation() {
@@ -337,6 +360,9 @@ void MainStageManager::ToggleAudio() {
 }
 
 void MainStageManager::GoToHomeMenu() {
+    if (_leaving)
+        return;  // a second tap asks for no second advert and no second curtain
+    _leaving = true;
     AudioManager::PlayEffect("ButtonClick");
     if (Common::Ads::AdsManager* ads = Common::Ads::AdsManager::Instance.Get())
         ads->ShowInterstitial();

@@ -99,6 +99,8 @@ private:
     AnimatorRef _clockTimerAnimator;
     int _currentPhase = 0;
     int _operationsInPhaseFinished = 0;
+    // Home or the next patient was chosen: the loading overlay is on its way.
+    bool _leaving = false;
     static const int Counter;
 
 public:
@@ -127,6 +129,8 @@ public:
     void HideAllCheckmarks();
     // The opening: zoom onto the patient, show the tray and the first injuries.
     void CharacterZoomIn();
+    // Leaves for the patient selection behind the loading overlay (once: a second call while
+    // leaving does nothing, nor does GoToHomeMenu).
     void GoToNextPatient();
 
     // --- popups, controls, transitions ---
@@ -134,6 +138,8 @@ public:
     // Closes `popup`, or with none the popup opened last (nothing if none is open).
     void ClosePopup(Platform::PanelGroup* popup = nullptr) override;
     // Shows or hides the settings and enables or disables the drag of every tool in the tray.
+    // Locking drops a tool that is being held (it glides home); unlocking leaves a finished
+    // tool out of play.
     void ChangeUserInterfaceInteractionState(bool state) override;
     void PlayClockTimerAnimation() override;
     void OpenSettings();

@@ -5,6 +5,10 @@
 namespace Quenby::MainStage::Item {
 
 void MagnifyingGlass::ContactBegins(Platform::SceneObject& other) {
+    // Both eyes are clean: the glass is finishing or done, and opens nothing any more (it may
+    // still glide home over an eye).
+    if (_operationsToBeDone <= 0 || IsFinishing() || ItemDone())
+        return;
     // Only the first two entries are eyes with a popup; CheckLayout reports a shorter list.
     for (size_t i = 0; i < injuriesToMaintain.size() && i < 2; ++i) {
         if (injuriesToMaintain[i] != &other)

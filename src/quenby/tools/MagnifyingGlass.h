@@ -1,7 +1,8 @@
 #pragma once
 // The magnifying glass: touching one of the patient's two eyes (held or not) opens that eye's
 // bacteria-cleaning popup. The eyes stay in its list and show no indicators; the glass finishes,
-// and counts its one operation, once both eyes' popups have been completed.
+// and counts its one operation, once both eyes' popups have been completed. From then on it
+// opens no popup.
 
 #include <string>
 #include <vector>

@@ -141,8 +141,9 @@ Platform::Routine NeedleMiniGame::MiniGameCompleted() {
 
 void NeedleMiniGame::CloseMiniGame() {
     ResetMiniGame();
+    // This popup's own control closes this popup, whichever is open.
     if (Common::MainStage::PopupHost* host = Common::MainStage::PopupHost::Of(GetWorld()))
-        host->ClosePopup(nullptr);
+        host->ClosePopup(OwnPopup());
 }
 
 // ---------------------------------------------------------------------------------------------

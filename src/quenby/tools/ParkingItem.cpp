@@ -28,12 +28,22 @@ void ParkingItem::ToggleInjuryIndicator(SceneObject& injury, bool state) {
 // Parking
 
 void ParkingItem::ContactBegins(SceneObject& other) {
-    if (!IsInjuryToMaintain(other) || IsParking())
+    if (!IsInjuryToMaintain(other) || IsParking() || HandingBack || IsFinishing() || ItemDone())
         return;
     ItemDrag* drag = ItemDragScript.Get();
     if (ParksOnlyWhileHeld() && !(drag && drag->isHoldingItem))
         return;  // sliding over the target on the way home does not count
     _parking = StartRoutine(MoveToTargetPosition(&other));
+}
+
+Routine ParkingItem::HandBackUntilHome() {
+    for (;;) {
+        ItemDrag* drag = ItemDragScript.Get();
+        if (!drag || drag->isHoldingItem || !drag->ItemReleased())
+            break;
+        co_await Platform::NextFrame{};
+    }
+    HandingBack = false;
 }
 
 bool ParkingItem::IsParking() const {

@@ -53,8 +53,15 @@ protected:
     // becomes 0). Nothing without a banner, on a screen of no height or with no injury.
     void LowerFirstInjuryForBanner();
 
-    // An injury of the list touched: the parking starts (once at a time).
+    // An injury of the list touched: the parking starts (once at a time, and never while the
+    // device hands itself back).
     void ContactBegins(Platform::SceneObject& other) override;
+
+    // The device is on its way back from its target (or finished): a touch on the target on the
+    // way does not park it again. Set by the hand-back; HandBackUntilHome clears it.
+    bool HandingBack = false;
+    // Clears HandingBack once the device is home or in the player's hand again.
+    Platform::Routine HandBackUntilHome();
 
 private:
     // The target's place in the frame of the device's parent (both parents side by side in one

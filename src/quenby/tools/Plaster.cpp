@@ -1,5 +1,7 @@
 #include "quenby/tools/Plaster.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/core/Particles.h"
 #include "platform/core/World.h"
@@ -29,7 +31,10 @@ void Plaster::HandlePointerPressed(const Platform::PointerEvent& e) {
     if (!_pressTaken)
         return;
     LockStage(GetWorld(), true);
+    // The lock drops whatever is held, this plaster too when its drag took the press first: it
+    // is taken again.
     drag->SetEnabled(true);
+    drag->OnPointerPressed(e);
     HealingItem::HandlePointerPressed(e);
 }
 
@@ -65,7 +70,7 @@ void Plaster::ContactBegins(SceneObject& other) {
         if (Platform::AnimationController* needle = _needleItemAnimator.Get())
             needle->Play("ItemBlinking");
     }
-    if (!IsInjuryToMaintain(other))
+    if (!IsInjuryToMaintain(other) || IsBeingPatched(other))
         return;
     SceneObject* holder = ChildOf(&other, 0);
     auto* image = ComponentOfChild<Platform::Image>(holder, PlasterPictureChild);
@@ -95,6 +100,9 @@ Platform::Routine Plaster::ApplyPickedPlaster(
     std::shared_ptr<const Platform::Picture> pickedPlasterImage) {
     // The cut touched now; a later touch of another cut must not redirect this one.
     Platform::Ref<Platform::Image> image = plasterImageForInjury;
+    // From the pick until it goes, the cut takes no second plaster (the picker stays shut).
+    if (SceneObject* cut = CutOf(image.Get()))
+        _patching.push_back(cut);
     if (Platform::Image* target = image.Get())
         target->picture = std::move(pickedPlasterImage);
     if (Platform::AnimationController* patch = _plasterAnimatorPatchingSewedInjury.Get())
@@ -112,9 +120,20 @@ void Plaster::RemovePatchedInjury() {
     RemovePatchedInjury(plasterImageForInjury.Get());
 }
 
+SceneObject* Plaster::CutOf(const Platform::Image* plasterImage) {
+    SceneObject* holder = plasterImage ? plasterImage->Object().Parent() : nullptr;
+    return holder ? holder->Parent() : nullptr;
+}
+
+bool Plaster::IsBeingPatched(const SceneObject& cut) const {
+    return std::any_of(_patching.begin(), _patching.end(),
+                       [&](const Platform::Ref<SceneObject>& c) { return c == &cut; });
+}
+
 void Plaster::RemovePatchedInjury(Platform::Image* plasterImage) {
     SceneObject* holder = plasterImage ? plasterImage->Object().Parent() : nullptr;
     SceneObject* cut = holder ? holder->Parent() : nullptr;
+    std::erase_if(_patching, [&](const Platform::Ref<SceneObject>& c) { return !c || c == cut; });
     if (!cut || !IsInjuryToMaintain(*cut)) {
         Platform::Log::Warning(Where() + "no patched cut to remove");
         return;

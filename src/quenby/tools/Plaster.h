@@ -1,9 +1,10 @@
 #pragma once
 // The eye plaster: the second tool for a cut. Touching a sewn cut (one the needle has handed
 // over) opens the plaster picker; the picked plaster is put on the cut with "CutActive", the
-// stage's clock runs, and 4.9 s after the pick the cut bursts and goes. Touching a cut that is
-// not sewn yet makes the needle blink instead. While the plaster is held the rest of the tray
-// and the settings are locked. It is done when neither it nor the needle has a cut left.
+// stage's clock runs, and 4.9 s after the pick the cut bursts and goes (meanwhile touching it
+// again opens nothing). Touching a cut that is not sewn yet makes the needle blink instead.
+// While the plaster is held the rest of the tray and the settings are locked. It is done when
+// neither it nor the needle has a cut left.
 //
 // A sewn cut: child 0 a holder (controller with "CutActive") whose child 2 receives the plaster
 // picture; a child "ParticleHolder" with the burst; child 2 its indicator.
@@ -40,6 +41,8 @@ private:
     // The press was taken while the plaster was in play (its release unlocks the stage).
     bool _pressTaken = false;
     bool _finishing = false;
+    // Cuts with a plaster picked, until they go.
+    std::vector<Platform::Ref<Platform::SceneObject>> _patching;
 
 public:
     static constexpr double PatchSeconds = 1;
@@ -72,6 +75,9 @@ protected:
 
 private:
     bool IsUnsewnCut(const Platform::SceneObject& object) const;
+    bool IsBeingPatched(const Platform::SceneObject& cut) const;
+    // The cut whose holder holds `plasterImage`, or nullptr.
+    static Platform::SceneObject* CutOf(const Platform::Image* plasterImage);
     void RemovePatchedInjury(Platform::Image* plasterImage);
     static void LockStage(Platform::World& world, bool locked);
 };

@@ -80,7 +80,6 @@ void PlasterDialogManager::PlasterPicked(SceneObject& plaster) {
             Log::Warning(Where() + "plaster \"" + plaster.Path() + "\" has no \"Image\"");
             return;
         }
-        stage->ClosePopup(nullptr);
         PatchSewedWoundWithPickedPlaster(picture->picture);
         return;
     }
@@ -117,9 +116,8 @@ void PlasterDialogManager::ClosePicker() {
 }
 
 void PlasterDialogManager::CloseShowingPicker(Common::MainStage::PopupHost& host) {
-    // Closed already as the open popup: a second close would play its sound again. Shown but no
-    // longer the stage's open popup (an offer or notice was opened over it and closed): only
-    // closing it by name takes it away.
+    // Closed already: a second close would play its sound again. Closed by name, so that an
+    // offer or notice over it stays as it is.
     if (Platform::PanelGroup* own = OwnPopup(); own && own->interactable)
         host.ClosePopup(own);
 }
@@ -128,8 +126,9 @@ void PlasterDialogManager::CloseShowingPicker(Common::MainStage::PopupHost& host
 // Unlocking
 
 void PlasterDialogManager::WatchAdToUnlockPlaster() {
+    // The offer's own control: the offer closes, the picker stays.
     if (Common::MainStage::PopupHost* host = Common::MainStage::PopupHost::Of(GetWorld()))
-        host->ClosePopup(nullptr);
+        host->ClosePopup(watchAdForPlasterDialog.Get());
     Common::Ads::AdsManager* ads = Common::Ads::AdsManager::Instance.Get();
     if (!ads) {
         Log::Warning(Where() + "no AdsManager, no video is shown");

@@ -48,13 +48,21 @@ Routine Rendgen::ParkedSteps() {
 }
 
 Routine Rendgen::RendgenOperationsFinished(bool allBonesArePlaced) {
+    // Handed back once: gliding home over the head parks nothing, and a finished X-ray stays
+    // finished.
+    if (HandingBack || IsFinishing() || ItemDone())
+        co_return;
+    HandingBack = true;
     co_await WaitSeconds{HandBackDelay};
     if (ItemDrag* drag = ItemDragScript.Get()) {
         drag->SetEnabled(true);
         drag->ReleaseHoldingItem();
     }
-    if (!allBonesArePlaced)
-        co_return;  // back in play: touching the head again starts it all over
+    if (!allBonesArePlaced) {
+        // Back in play once home (or picked up): touching the head again starts it all over.
+        StartRoutine(HandBackUntilHome());
+        co_return;
+    }
     co_await WaitSeconds{DoneDelay};
     StartRoutine(ItemFinishedHealing());
 }

@@ -276,23 +276,37 @@ TEST(MainStageManagerTest, PopupOpensAtTheCentreAndReturnsToItsPlace) {
     EXPECT_FALSE(s.particles->IsEmitting()) << "closing ends the celebration";
 }
 
-TEST(MainStageManagerTest, OnlyThePopupOpenedLastIsTracked) {
+TEST(MainStageManagerTest, APopupOpenedOverAnotherStacksAndEachGoesBackToItsOwnPlace) {
     StageScene s;
     PanelGroup* first = StageScene::Group(s.colorTest);
     PanelGroup* second = StageScene::Group(s.noVideo);
     s.stage->OpenPopup(first);
     s.stage->OpenPopup(second);
+    EXPECT_EQ(s.noVideo->SiblingIndex() + 1, static_cast<int>(s.noVideo->Parent()->ChildCount()))
+        << "the open popup is drawn over the others";
 
     s.stage->ClosePopup();
     EXPECT_EQ(s.noVideo->AnchoredPosition(), (Vec2{0, -1500}));
     EXPECT_TRUE(StageScene::IsOpen(s.colorTest)) << "the first is still open";
-    s.stage->ClosePopup();
-    EXPECT_EQ(s.Sounds("PopupDepart"), 1u) << "the slot is empty";
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), first) << "and the open one again";
 
-    // Passed explicitly, the first closes, to the place the second one had.
-    s.stage->ClosePopup(first);
+    // Opened again while under another, a popup comes to the top and keeps its own place.
+    s.stage->OpenPopup(second);
+    s.stage->OpenPopup(first);
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), first);
+    s.stage->ClosePopup(second);  // by name, from under the first
+    EXPECT_EQ(s.noVideo->AnchoredPosition(), (Vec2{0, -1500}));
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), first);
+    s.stage->ClosePopup();
     EXPECT_FALSE(StageScene::IsOpen(s.colorTest));
-    EXPECT_EQ(s.colorTest->AnchoredPosition(), (Vec2{0, -1500}));
+    EXPECT_EQ(s.colorTest->AnchoredPosition(), (Vec2{2000, 0}));
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), nullptr);
+
+    // Closing what is not open changes nothing.
+    const size_t departs = s.Sounds("PopupDepart");
+    s.stage->ClosePopup();
+    s.stage->ClosePopup(first);
+    EXPECT_EQ(s.Sounds("PopupDepart"), departs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,7 +315,7 @@ TEST(MainStageManagerTest, OnlyThePopupOpenedLastIsTracked) {
 TEST(MainStageManagerTest, ClockLocksEveryToolAndUnlocksThemAllAfterwards) {
     StageScene s;
     s.tray->SetActive(true);
-    s.tools[2]->SetEnabled(false);  // a tool already done
+    s.tools[2]->SetEnabled(false);  // switched off by its tool for a moment, not finished
     s.stage->PlayClockTimerAnimation();
     EXPECT_FALSE(s.settings->ActiveSelf());
     EXPECT_TRUE(s.clock->ActiveSelf());
@@ -323,8 +337,52 @@ TEST(MainStageManagerTest, ClockLocksEveryToolAndUnlocksThemAllAfterwards) {
     EXPECT_NEAR(unlocked, 3.9 * kFps, 1);
     EXPECT_TRUE(s.settings->ActiveSelf());
     for (auto* t : s.tools)
-        EXPECT_TRUE(t->Enabled()) << "done tools included";
+        EXPECT_TRUE(t->Enabled()) << "every tool still in play";
     EXPECT_EQ(s.Sounds("SmallClockSound"), 1u);
+}
+
+TEST(MainStageManagerTest, LockingTheTrayDropsTheToolBeingHeld) {
+    StageScene s;
+    s.tray->SetActive(true);
+    s.t.Frames(1);
+    SceneObject& tool = s.tools[0]->Object();
+    Input& input = s.t.world.GetInput();
+    input.QueuePointerDown(s.t.world.GetCamera().WorldToScreen(tool.Position()).XY());
+    s.t.Frames(1);
+    ASSERT_TRUE(s.tools[0]->isHoldingItem);
+    s.stage->PlayClockTimerAnimation();
+    EXPECT_FALSE(s.tools[0]->isHoldingItem) << "dropped";
+    EXPECT_TRUE(s.tools[0]->ItemReleased()) << "and on its way home";
+    s.t.Seconds(4);  // the finger is still down when the clock ends
+    EXPECT_TRUE(s.tools[0]->Enabled());
+    EXPECT_FALSE(s.tools[0]->isHoldingItem) << "the lock's drop holds";
+    input.QueuePointerUp(input.PointerPosition());
+    s.t.Frames(1);
+}
+
+TEST(MainStageManagerTest, TheBadgeWaitsForTheOpenPopupThenShowsOnTopAndContinueClosesOnlyIt) {
+    StageScene s;
+    PanelGroup* quiz = StageScene::Group(s.colorTest);
+    s.stage->OpenPopup(quiz);
+    s.Report(4);
+    s.t.Seconds(2);
+    EXPECT_FALSE(StageScene::IsOpen(s.badgesPopup)) << "never under the open popup";
+    EXPECT_FALSE(s.badges[0]->Enabled());
+    s.stage->ClosePopup(quiz);
+    s.t.Frames(2);
+    EXPECT_TRUE(StageScene::IsOpen(s.badgesPopup));
+    EXPECT_EQ(s.badgesPopup->SiblingIndex() + 1,
+              static_cast<int>(s.badgesPopup->Parent()->ChildCount()))
+        << "drawn over everything beside it";
+    EXPECT_NEAR(s.FramesUntil([&] { return s.badges[0]->Enabled(); }), 1.0 * kFps, 2);
+
+    // A notice opened over the badge stays when continue closes the badge.
+    s.stage->OpenPopup(StageScene::Group(s.noVideo));
+    s.stage->GoToNextPhase();
+    EXPECT_FALSE(StageScene::IsOpen(s.badgesPopup));
+    EXPECT_TRUE(StageScene::IsOpen(s.noVideo));
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), StageScene::Group(s.noVideo));
+    EXPECT_EQ(s.stage->CurrentPhase(), 1);
 }
 
 TEST(MainStageManagerTest, SettingsIgnoreAPressWhileTheirAnimationRuns) {

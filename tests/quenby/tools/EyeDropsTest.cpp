@@ -55,15 +55,15 @@ TEST(EyeDropsTest, DropperAndLoopRunOnlyWhileOverTheInjuryAndStopBeforeTheHealed
     EXPECT_EQ(s.Operations(), 1);
 }
 
-// Two injuries under the drops: the one touched last heals, the other waits with its progress.
-// The dropper and the loop follow the injury being healed.
-TEST(EyeDropsTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheDropperAndTheLoopGoing) {
+// Two injuries under the drops heal together; leaving one keeps its progress, and the dropper and
+// the loop go on while the other still heals.
+TEST(EyeDropsTest, LeavingOneOfTwoInjuriesKeepsTheDropperAndTheLoopGoing) {
     LogCapture logs;
     ToolScene s(ToolScene::SideBySide());
     auto& drops = s.MakeTool<EyeDrops>(0, {0, 1}, [](EyeDrops& d) { d.healingTime = 1; });
     AnimationController* dropper = ToolScene::Controller(drops.Object().Child(0));
     dropper->SetEnabled(false);
-    s.LeaveTheWaitingOneOfTwo(drops);
+    s.LeaveOneOfTwo(drops);
     EXPECT_TRUE(s.Events({"stop"}).empty()) << "the heal under the drops is not silent";
     EXPECT_TRUE(dropper->Enabled());
     EXPECT_TRUE(s.LoopPlaying());
@@ -74,7 +74,7 @@ TEST(EyeDropsTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheDropperAndTheLoopG
     EXPECT_EQ(s.Events(kSoundsAndDropper), (Events{"stop", "once:SmallParticle"}));
     EXPECT_FALSE(dropper->Enabled());
     EXPECT_FALSE(s.LoopPlaying());
-    EXPECT_NEAR(drops.RememberedProgress(*s.wounds[0].object), 0.3f, 0.05f);
+    EXPECT_NEAR(drops.RememberedProgress(*s.wounds[0].object), 0.5f, 0.05f);
 }
 
 // An injury that leaves the list while it heals (taken by another part of the stage) ends the

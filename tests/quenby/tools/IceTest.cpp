@@ -46,9 +46,9 @@ TEST(IceTest, MeltsWithASoundOnArrivalAndItsParticlesOnlyWhenTheSceneAsksForThem
     }
 }
 
-// Two injuries under the ice: the one touched last heals. Leaving the other one keeps the ice's
+// Two injuries under the ice heal together. Leaving one of them keeps the ice's
 // particles going, and nothing stops the sound.
-TEST(IceTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheParticlesGoing) {
+TEST(IceTest, LeavingOneOfTwoInjuriesKeepsTheParticlesGoing) {
     LogCapture logs;
     ToolScene s(ToolScene::SideBySide());
     auto& ice = s.MakeTool<Ice>(0, {0, 1}, [](Ice& i) {
@@ -56,14 +56,14 @@ TEST(IceTest, LeavingAnInjuryThatIsNotBeingHealedKeepsTheParticlesGoing) {
         i.itemParticlePlayWhenOverItem = true;
     });
     auto* effect = ice.Object().FindChild("ParticleHolder")->GetComponent<ParticleEffect>();
-    s.LeaveTheWaitingOneOfTwo(ice);
+    s.LeaveOneOfTwo(ice);
     EXPECT_TRUE(effect->IsEmitting());
     EXPECT_TRUE(s.Events({"stop"}).empty());
     EXPECT_TRUE(ice.IsHealing());
 
     Ref<SceneObject> second = s.wounds[1].object;
     EXPECT_GT(s.FramesUntil([&] { return !ice.IsInjuryToMaintain(*second); }), 0);
-    EXPECT_FALSE(effect->IsEmitting()) << "stopped when the injury being healed heals";
+    EXPECT_FALSE(effect->IsEmitting()) << "stopped when the last injury under it heals";
     EXPECT_EQ(s.Events({"once:"}), Events{"once:SmallParticle"});
 }
 

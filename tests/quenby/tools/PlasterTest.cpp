@@ -111,7 +111,7 @@ TEST(PlasterTest, ALockedPlasterOpensTheOfferOverThePickerAndAViewUnlocksItForGo
     EXPECT_FALSE(s.IsOpen(s.offer));
     EXPECT_TRUE(s.IsOpen(s.noVideo));
     s.stage->ClosePopup(nullptr);
-    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), nullptr) << "the slot has forgotten the picker";
+    EXPECT_EQ(s.stage->CurrentlyOpenPopup(), s.Group(s.pickerPopup)) << "the picker is open again";
     EXPECT_TRUE(s.IsOpen(s.pickerPopup));
 
     // The reward, as the advert service hands it to the scene's picker: the lock goes and the

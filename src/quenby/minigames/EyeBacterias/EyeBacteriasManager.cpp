@@ -90,8 +90,9 @@ Platform::Routine EyeBacteriasManager::MiniGameCompleted() {
 void EyeBacteriasManager::CloseMiniGame() {
     if (SceneObject* holder = _closeButtonAnimationHolder.Get())
         holder->SetActive(false);
+    // This popup's own control closes this popup, whichever is open.
     if (Common::MainStage::PopupHost* host = Common::MainStage::PopupHost::Of(GetWorld()))
-        host->ClosePopup(nullptr);
+        host->ClosePopup(OwnPopup());
 }
 
 void EyeBacteriasManager::ShowCounter() {

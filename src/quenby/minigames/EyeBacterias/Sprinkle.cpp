@@ -52,11 +52,8 @@ void Sprinkle::HandleContactBegins(SceneObject& other) {
     HoldHealingItem::HandleContactBegins(other);
 }
 
-void Sprinkle::HandleContactEnds(SceneObject& other) {
-    if (!IsInjuryToMaintain(other))
-        return;
+void Sprinkle::StopHealingEffects() {
     StopSpraying();
-    HoldHealingItem::HandleContactEnds(other);
 }
 
 void Sprinkle::RemoveHealedInjury(SceneObject& healedInjury) {
@@ -65,10 +62,11 @@ void Sprinkle::RemoveHealedInjury(SceneObject& healedInjury) {
         if (auto* particles = burst->GetComponent<Platform::ParticleEffect>())
             particles->Play();
     }
-    StopSound();
+    // The spray goes on while another spot still fades under the sprinkler.
+    if (!IsHealing())
+        StopSound();
     PlaySound("SmallParticle");
     RemoveFromInjuries(healedInjury);
-    StopSpraying();
     if (AreAllInjuriesHealed() && !_finishing) {
         _finishing = true;
         StartRoutine(ItemFinishedHealing());

@@ -35,7 +35,8 @@ public:
     Platform::Routine ItemFinishedHealing() override;
 
     void HandleContactBegins(Platform::SceneObject& other) override;
-    void HandleContactEnds(Platform::SceneObject& other) override;
+    // The spray stops once no spot fades under the sprinkler any more.
+    void StopHealingEffects() override;
     void RemoveHealedInjury(Platform::SceneObject& healedInjury) override;
 
     void CheckLayout(std::vector<std::string>& problems) const override;
