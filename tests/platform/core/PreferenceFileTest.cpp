@@ -87,14 +87,18 @@ TEST_F(PreferenceFileTest, AwkwardTextSurvivesReopening) {
     EXPECT_EQ(reopened.Keys(), keys);
     EXPECT_FALSE(reopened.HasKey("empty"));
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"prefs.txt"});  // no temporary left
+    // No temporary left: the file, its previous generation and the lock file.
+    EXPECT_EQ(FilesInFolder(),
+              (std::vector<std::string>{"prefs.txt", "prefs.txt.lock", "prefs.txt.previous"}));
     // One entry a line: what was escaped cannot break lines apart.
     std::string text = ReadFile(path);
     EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), expected.size() + 2);
 }
 
 // Every cut of the file, and every kind of damage, is detected: the file is set aside (kept, never
-// overwritten), an error names both files, and the store starts empty and usable.
+// overwritten), an error names both files, and the store starts usable; without a previous
+// generation and with no rules to salvage by, empty. (What survives of unlocks:
+// GameManagerDamagedFileTest.)
 TEST_F(PreferenceFileTest, DamagedFileIsSetAsideAndLogged) {
     {
         FilePreferenceStore store(path);
@@ -118,11 +122,12 @@ TEST_F(PreferenceFileTest, DamagedFileIsSetAsideAndLogged) {
     for (const auto& [what, bytes] : damages) {
         SCOPED_TRACE(what);
         WriteFile(path, bytes);
+        fs::remove(path + ".previous");
         LogCapture log;
         FilePreferenceStore store(path);
         std::string aside = path + ".damaged-" + std::to_string(++n);
         EXPECT_TRUE(store.Keys().empty());
-        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(ReadFile(path), "clinic-prefs 1\nend 0 f6e9c44b\n");  // written back, empty
         ASSERT_TRUE(fs::exists(aside));
         EXPECT_EQ(ReadFile(aside), bytes);
         ASSERT_EQ(log.Lines().size(), 1u);
@@ -139,12 +144,13 @@ TEST_F(PreferenceFileTest, DamagedFileIsSetAsideAndLogged) {
 }
 
 // A write that fails changes neither memory nor the file. (The tests may run as root, so the
-// temporary file's place is blocked by a folder rather than by permissions.)
+// lock file's place is blocked by a folder rather than by permissions.)
 TEST_F(PreferenceFileTest, RefusedWriteChangesNothing) {
     FilePreferenceStore store(path);
     ASSERT_TRUE(store.SetString("kept", "old"));
     const std::string before = ReadFile(path);
-    fs::create_directory(path + ".tmp");
+    fs::remove(path + ".lock");
+    fs::create_directory(path + ".lock");
 
     LogCapture log;
     EXPECT_FALSE(store.SetString("kept", "new"));
@@ -155,7 +161,7 @@ TEST_F(PreferenceFileTest, RefusedWriteChangesNothing) {
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(log.Count("preferences are not written"), 3u);
 
-    fs::remove(path + ".tmp");
+    fs::remove(path + ".lock");
     EXPECT_TRUE(store.SetString("kept", "new"));
     EXPECT_EQ(FilePreferenceStore(path).GetString("kept"), std::optional<std::string>("new"));
 }
