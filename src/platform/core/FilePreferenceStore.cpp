@@ -614,16 +614,10 @@ bool FilePreferenceStore::Recover(const std::string& text, const std::string& pr
     }
     for (auto& [key, value] : SalvageLines(text, _rules)) {
         auto it = values.find(key);
-        if (it == values.end()) {
+        if (it == values.end())
             values.emplace(key, value);
-        } else if (_rules.merge && _rules.salvageable(key, it->second)) {
-            if (std::string merged = _rules.merge(key, it->second, value); merged != it->second)
-                it->second = std::move(merged);
-            else
-                continue;
-        } else {
-            continue;
-        }
+        else if (_rules.merge && _rules.salvageable(key, it->second))
+            it->second = _rules.merge(key, it->second, value);
         if (std::find(fromDamaged.begin(), fromDamaged.end(), key) == fromDamaged.end())
             fromDamaged.push_back(key);
     }

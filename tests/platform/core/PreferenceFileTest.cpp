@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -175,6 +176,131 @@ TEST_F(PreferenceFileTest, UnreadableFileIsLeftAlone) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot read the preference file"));
     EXPECT_FALSE(store.SetString("a", "b"));
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+// Links planted where the store writes beside the file (the old shared temporary name, the
+// previous generation, the lock file) never have their targets written.
+TEST_F(PreferenceFileTest, PlantedLinksBesideTheFileAreNeverWrittenThrough) {
+    const fs::path target = folder / "precious";
+    for (const char* planted : {".tmp", ".previous", ".lock"}) {
+        SCOPED_TRACE(planted);
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove(entry.path());
+        WriteFile(target, "root:x:0:0\n");
+        {
+            FilePreferenceStore store(path);
+            ASSERT_TRUE(store.SetString("a", "1"));
+        }
+        fs::remove(path + planted);
+        fs::create_symlink(target, path + planted);
+        LogCapture log;
+        FilePreferenceStore store(path);
+        bool written = store.SetString("a", "2") && store.SetString("b", "3");
+        EXPECT_EQ(ReadFile(target), "root:x:0:0\n");
+        if (std::string(planted) == ".lock") {
+            // The lock cannot be taken through a link: refused, and said so.
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "lock file"));
+        } else {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(FilePreferenceStore(path).GetString("b"), std::optional<std::string>("3"));
+        }
+    }
+}
+
+// A preference file that is a link stays one: the store writes beside the link's target.
+TEST_F(PreferenceFileTest, ALinkedFileKeepsItsLinkAndIsWrittenBesideItsTarget) {
+    fs::create_directory(folder / "real");
+    const fs::path target = folder / "real" / "prefs.txt";
+    {
+        FilePreferenceStore store(target.string());
+        ASSERT_TRUE(store.SetString("kept", "yes"));
+    }
+    fs::create_symlink(target, path);
+    {
+        FilePreferenceStore store(path);
+        EXPECT_EQ(store.GetString("kept"), std::optional<std::string>("yes"));
+        EXPECT_EQ(store.Path(), target.string());
+        ASSERT_TRUE(store.SetString("added", "too"));
+    }
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), target);
+    EXPECT_EQ(FilePreferenceStore(path).GetString("added"), std::optional<std::string>("too"));
+    EXPECT_TRUE(fs::exists(target.string() + ".previous"));
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>({"prefs.txt", "real"}));
+
+    // A link to nothing is refused, and left as it is.
+    fs::remove(path);
+    fs::create_symlink(folder / "nowhere", path);
+    EXPECT_EQ(FilePreferenceStore::PathProblem(path), "is a link to nothing");
+    LogCapture log;
+    FilePreferenceStore dangling(path);
+    EXPECT_FALSE(dangling.Writable());
+    EXPECT_FALSE(dangling.SetString("a", "b"));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+// Anything but a regular file (or a missing one) is refused before it is opened, and a store
+// given one anyway reads nothing from it, never waits on it and leaves it where it is.
+TEST_F(PreferenceFileTest, WhatIsNoRegularFileIsRefusedAndLeftAlone) {
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string sub = (folder / "sub").string();
+    fs::create_directory(sub);
+    struct Case {
+        std::string path, problem;
+    };
+    for (const Case& c : {Case{"/dev/null", "is a device, not a preference file"},
+                          Case{"/dev/zero", "is a device, not a preference file"},
+                          Case{fifo, "is a pipe, not a preference file"},
+                          Case{sub, "is a folder, not a preference file"}, Case{path, ""}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FilePreferenceStore::PathProblem(c.path), c.problem);
+    }
+    for (const std::string& p : {fifo, sub}) {
+        LogCapture log;
+        FilePreferenceStore store(p);
+        EXPECT_FALSE(store.Writable());
+        EXPECT_FALSE(store.SetString("a", "b"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot read the preference file"));
+    }
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>({"fifo", "sub"}));
+}
+
+// A folder that cannot be flushed after the rename (some file systems refuse): the new content
+// is the file, so it is kept and the write reported done, with a warning.
+TEST_F(PreferenceFileTest, AFailedFolderFlushAfterTheRenameKeepsTheNewContent) {
+    FilePreferenceStore store(path);
+    ASSERT_TRUE(store.SetString("first", "1"));
+    LogCapture log;
+    FilePreferenceStore::FailFolderFlushForTesting(true);
+    EXPECT_TRUE(store.SetString("second", "2"));
+    FilePreferenceStore::FailFolderFlushForTesting(false);
+    EXPECT_EQ(store.GetString("second"), std::optional<std::string>("2"));
+    EXPECT_EQ(FilePreferenceStore(path).GetString("second"), std::optional<std::string>("2"));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.Lines()[0].text.find("cannot flush the folder"), std::string::npos);
+}
+
+// Another copy's writes come in on Refresh, and a write of one key keeps the other copy's keys.
+TEST_F(PreferenceFileTest, WritesKeepAnotherCopysKeysAndRefreshTakesThemIn) {
+    FilePreferenceStore a(path), b(path);
+    ASSERT_TRUE(a.SetString("from a", "1"));
+    EXPECT_FALSE(b.HasKey("from a"));
+    ASSERT_TRUE(b.SetString("from b", "2"));
+    EXPECT_EQ(b.GetString("from a"), std::optional<std::string>("1"));
+    EXPECT_TRUE(a.Refresh());
+    EXPECT_EQ(a.GetString("from b"), std::optional<std::string>("2"));
+    EXPECT_FALSE(a.Refresh());
+    EXPECT_EQ(a.UpdateString("from b",
+                             [](const std::optional<std::string>& stored) {
+                                 return stored.value_or("") + "+a";
+                             }),
+              std::optional<std::string>("2+a"));
+    EXPECT_TRUE(b.Refresh());
+    EXPECT_EQ(b.GetString("from b"), std::optional<std::string>("2+a"));
 }
 
 TEST_F(PreferenceFileTest, UserDataPathFollowsXdgThenHome) {
