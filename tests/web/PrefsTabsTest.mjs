@@ -35,7 +35,7 @@ function UnlockScript(steps, wait) {
 }
 const kFiles = {
   '/run/two.txt': UnlockScript(2, 2),
-  '/run/three.txt': UnlockScript(3, 6),
+  '/run/three.txt': UnlockScript(3, 2),
   '/run/look.txt': 'wait 0.5\n',
 };
 
@@ -91,22 +91,32 @@ function ShownUnlocked(trace) {
       .map((e) => Number(e.object.slice(kCells.length).match(/^Cell(\d+)/)[1])).sort();
 }
 
+// Waits until the tab's program has played a few frames: it has read the preference file.
+async function Started(game) {
+  await game.page.waitForFunction(() => (window.clinicPage.readFile('/trace.jsonl') || '').includes('"frame":1,'),
+                                  null, { timeout: 60000, polling: 50 });
+}
+
+// Only the tab in front gets frames: the order of the two tabs' starts and unlocks is forced by
+// bringing one or the other to the front.
 test('two tabs each unlock a patient; a reload of either shows both', async () => {
   const tabs = await Tabs();
   try {
     const two = await tabs.Open('/run/two.txt');
-    await two.WaitForState(['running', 'exited', 'failed']);
+    await Started(two);
     const three = await tabs.Open('/run/three.txt');
-    const [twoTrace, threeTrace] = await Promise.all([Finish(two), Finish(three)]);
-    for (const [trace, patient] of [[twoTrace, 2], [threeTrace, 3]]) {
-      const stored = trace.filter((e) => e.ev === 'prefs' && e.key === 'QuenbyUnlockedCharacterIndexes');
-      assert.equal(stored.length, 1, `patient ${patient}: ${JSON.stringify(stored)}`);
-      assert.equal(stored[0].ok, true);
-      assert.ok(StoredPatients(`QuenbyUnlockedCharacterIndexes\t${stored[0].value}`).includes(patient));
-    }
-    // The second tab started before the first unlocked: its write took the first one's along.
+    await Started(three);
+    // Patient 2 is unlocked while the other tab waits with the file it read before.
+    await two.page.bringToFront();
+    const twoTrace = await Finish(two);
+    await three.page.bringToFront();
+    const threeTrace = await Finish(three);
+    const Stored = (trace) => trace.filter((e) => e.ev === 'prefs' && e.key === 'QuenbyUnlockedCharacterIndexes');
+    assert.deepEqual(Stored(twoTrace).map((e) => [e.value, e.ok]), [['AQIAAAA=', true]]);
+    // The second tab's write took the first one's unlock along, stored first: 2, then 3.
+    assert.deepEqual(Stored(threeTrace).map((e) => [e.value, e.ok]), [['AQIAAAADAAAA', true]]);
     const storage = await three.Storage();
-    assert.deepEqual(StoredPatients(storage[kPrefsKey]).sort(), [2, 3]);
+    assert.deepEqual(StoredPatients(storage[kPrefsKey]), [2, 3]);
 
     for (const game of [two, three]) {
       await tabs.Reload(game, '/run/look.txt');
