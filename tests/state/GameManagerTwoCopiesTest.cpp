@@ -217,4 +217,29 @@ TEST_F(TwoCopiesTest, BothWritingAtOnceManyTimesOverLoseNothing) {
     EXPECT_EQ(AfterRestart(), reported);
 }
 
+// A copy that is only playing takes in the other copy's unlocks at its next frame (in the browser,
+// another tab's, which the storage event brings into the file), and a list it holds beyond the
+// stored one (the other copy's write lost it) is written again.
+TEST_F(TwoCopiesTest, AnUnlockOfTheOtherCopyComesInAtTheNextFrame) {
+    using Serialization::PreferenceArrays;
+    {
+        AppRun run(prefs);
+        Platform::FilePreferenceStore other(prefs, GameManager::PreferenceRules());
+        ASSERT_TRUE(PreferenceArrays::MergeIntArray(other, GameManager::TavrelCharacterKey, {2}));
+        EXPECT_TRUE(run.state->unlockedPatientIndexes->empty());
+        run.t.Frames(1);
+        EXPECT_EQ(*run.state->unlockedPatientIndexes, std::vector<int>{2});
+        run.state->selectedPatientIndex = 4;
+        run.state->NewCharacterUnlocked();
+
+        // A file written by something that knows nothing of the lock, holding neither.
+        Platform::FilePreferenceStore unaware(prefs + ".other");
+        ASSERT_TRUE(PreferenceArrays::SetIntArray(unaware, GameManager::TavrelCharacterKey, {5}));
+        fs::rename(prefs + ".other", prefs);
+        run.t.Frames(1);
+        EXPECT_EQ(*run.state->unlockedPatientIndexes, (std::vector<int>{5, 2, 4}));
+    }
+    EXPECT_EQ(AfterRestart(), (std::set<int>{2, 4, 5}));
+}
+
 }  // namespace
