@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ public:
         EXPECT_TRUE(ReadAll(_answers, &ready, sizeof ready));  // the file is read
     }
     ~Copy() {
+        if (_pid < 0)
+            return;
         int end[2] = {INT32_MIN, 0};
         EXPECT_EQ(write(_commands, end, sizeof end), static_cast<ssize_t>(sizeof end));
         int status = 0;
@@ -96,6 +99,21 @@ public:
         int command[2] = {count == 1 ? patient : -count - 1, patient};
         EXPECT_EQ(write(_commands, command, sizeof command), static_cast<ssize_t>(sizeof command));
         _pending += count;
+    }
+    // Kills the copy at once (SIGKILL); returns the unlocks it reported stored before.
+    std::set<int> Kill() {
+        kill(_pid, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(_pid, &status, 0), _pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        _pid = -1;
+        close(_commands);
+        std::set<int> stored;
+        for (int answer; ReadAll(_answers, &answer, sizeof answer);)
+            if (answer >= 0)
+                stored.insert(answer);
+        close(_answers);
+        return stored;
     }
     std::set<int> Answers() {
         std::set<int> stored;
@@ -215,6 +233,27 @@ TEST_F(TwoCopiesTest, BothWritingAtOnceManyTimesOverLoseNothing) {
     }
     EXPECT_EQ(reported.size(), 4u * 80u);
     EXPECT_EQ(AfterRestart(), reported);
+}
+
+// One copy killed at any instant of its writes costs the other copy nothing, and leaves the file
+// whole.
+TEST_F(TwoCopiesTest, ACopyKilledWhileBothWriteCostsTheOtherNothing) {
+    std::mt19937 random(25);
+    std::uniform_int_distribution<int> delayMicros(0, 40000);
+    std::set<int> reported;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Copy a(prefs), b(prefs);
+        const int first = 100 * round;
+        a.Unlock(first, 20);
+        b.Unlock(first + 1, 20);
+        usleep(static_cast<useconds_t>(delayMicros(random)));
+        reported.merge(b.Kill());
+        reported.merge(a.Answers());
+    }
+    EXPECT_EQ(AfterRestart(), reported);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos);
 }
 
 // A copy that is only playing takes in the other copy's unlocks at its next frame (in the browser,
