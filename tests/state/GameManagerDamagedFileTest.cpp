@@ -250,6 +250,27 @@ TEST_F(DamagedFileTest, EachDamageCostsOnlyWhatIsDamaged) {
     }
 }
 
+// Without the lock (its place taken by a folder, or a read-only folder) a damaged file is read for
+// what can be recovered, and left as it is: nothing is written.
+TEST_F(DamagedFileTest, WithoutTheLockADamagedFileIsRecoveredInMemoryAndLeftAlone) {
+    WritePrevious();
+    const std::string damaged = kVersion1File.substr(0, kVersion1File.find("Tavrel"));
+    WriteFile(path, damaged);
+    fs::remove(path + ".lock");
+    fs::create_directory(path + ".lock");
+    LogCapture log;
+    FilePreferenceStore store(path, GameManager::PreferenceRules());
+    Lists expected = kInPrevious;
+    expected["QuenbyUnlockedCharacterIndexes"] = {3, 2};
+    EXPECT_EQ(ListsOf(store), expected);
+    EXPECT_FALSE(store.Writable());
+    EXPECT_FALSE(store.SetString("a", "b"));
+    EXPECT_EQ(ReadFile(path), damaged);
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "lock file"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "from what of the damaged file is intact"));
+}
+
 // The file lost outright (deleted by something else) leaves the previous generation to start from.
 TEST_F(DamagedFileTest, AMissingFileWithAPreviousGenerationStartsFromIt) {
     WritePrevious();

@@ -598,8 +598,8 @@ std::string FilePreferenceStore::SetAside(const std::string& problem) {
 }
 
 bool FilePreferenceStore::Recover(const std::string& text, const std::string& problem,
-                                  Values& values) {
-    const std::string aside = SetAside(problem);
+                                  Values& values, bool setAside) {
+    const std::string aside = setAside ? SetAside(problem) : "";
     values.clear();
     std::vector<std::string> fromPrevious, fromDamaged;
     FileRead<FileId> previous = ReadPreferenceFile<FileId>(PreviousPath(_path));
@@ -650,6 +650,17 @@ bool FilePreferenceStore::Transact(const std::function<void(Values&)>& change) {
     FileLock lock(LockPath(_path));
     if (!lock.Held()) {
         Log::Error("preferences are not written: " + lock.Error());
+        // A damaged file found at start or on a refresh: what can be recovered is read all the
+        // same, and nothing is written (nor set aside) without the lock.
+        FileRead<FileId> read = ReadPreferenceFile<FileId>(_path);
+        Values values;
+        std::string problem = read.problem;
+        bool crlf = false;
+        if (!change && (read.kind == ReadKind::Text || read.kind == ReadKind::TooBig) &&
+            !(read.kind == ReadKind::Text && DecodeFile(read.text, values, problem, crlf))) {
+            Recover(read.kind == ReadKind::Text ? read.text : "", problem, values, false);
+            _values = std::move(values);
+        }
         return false;
     }
     RemoveStaleTemporaries(_path);

@@ -95,9 +95,11 @@ private:
     // Under the lock: reads the file, applies `change` (none: only recover a damaged file) and
     // writes the result.
     bool Transact(const std::function<void(Values&)>& change);
-    // Sets the damaged `text` aside and rebuilds the values from the second generation and what
-    // of `text` survives; false when the file could not be set aside.
-    bool Recover(const std::string& text, const std::string& problem, Values& values);
+    // Sets the damaged `text` aside (unless `setAside` is false) and rebuilds the values from the
+    // second generation and what of `text` survives; false when the file was not set aside, and
+    // writes are refused from then on.
+    bool Recover(const std::string& text, const std::string& problem, Values& values,
+                 bool setAside = true);
     std::string SetAside(const std::string& problem);
     // Writes `values` as the whole file, the bytes it replaces (if any) kept as the second
     // generation first; true once it is in place.
