@@ -251,7 +251,12 @@ TEST_F(TwoCopiesTest, ACopyKilledWhileBothWriteCostsTheOtherNothing) {
         reported.merge(b.Kill());
         reported.merge(a.Answers());
     }
-    EXPECT_EQ(AfterRestart(), reported);
+    // The killed copy may have stored an unlock it had no time to report.
+    const std::set<int> after = AfterRestart();
+    for (int r : reported)
+        EXPECT_TRUE(after.count(r)) << "unlock " << r << " was reported stored and is gone";
+    for (int r : after)
+        EXPECT_TRUE(r % 100 < 40) << r << " was never unlocked";
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos);
 }
