@@ -1,5 +1,6 @@
 // Fuzz target: the preference file as it is read at start. Any bytes give a store (a damaged
-// file is set aside and the store starts empty); what a store reads back is written and read
+// file is set aside and the store starts from what can be recovered of it and of a previous
+// generation holding the same bytes cut in half); what a store reads back is written and read
 // again unchanged.
 
 #include <unistd.h>
@@ -27,9 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        std::ofstream previous(file + ".previous", std::ios::binary);
+        previous.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size / 2));
     }
 
-    Platform::FilePreferenceStore store(file);
+    // Every line that parses is salvaged, and a key met twice keeps both values.
+    Platform::FilePreferenceStore::ValueRules rules;
+    rules.salvageable = [](std::string_view, std::string_view) { return true; };
+    rules.merge = [](std::string_view, std::string_view older, std::string_view newer) {
+        return std::string(older) + std::string(newer);
+    };
+    Platform::FilePreferenceStore store(file, rules);
     if (store.Writable() &&
         store.SetString("fuzz\tkey\n", std::string(reinterpret_cast<const char*>(data), size))) {
         Platform::FilePreferenceStore again(file);

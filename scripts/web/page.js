@@ -2,12 +2,19 @@
 // before the program starts).
 //
 // Preferences. The program keeps them where it does on the desktop, in
-// $XDG_DATA_HOME/clinic/prefs.txt, in the same format (FilePreferenceStore). The page restores
-// that file from the browser's localStorage before main runs and copies it back whenever the
-// program has replaced it: every write of the store ends in a rename onto the file, and the copy
-// is made inside that rename, so a write has reached the browser's storage when it returns. The
-// stored text is the file's bytes, one character each. A file the program sets aside as damaged
-// is kept in storage under its new name.
+// $XDG_DATA_HOME/clinic/prefs.txt, in the same format (FilePreferenceStore), with the files it
+// keeps beside it: the previous generation (prefs.txt.previous) and files set aside as damaged.
+// The page restores those files from the browser's localStorage before main runs and copies each
+// back whenever the program has renamed a file onto it: the copy is made inside that rename,
+// before it, so a write has reached the browser's storage when it returns, and a copy the storage
+// refuses (it is full) fails the rename, which the program sees as a failed write. The stored
+// text is the file's bytes, one character each.
+//
+// Two tabs of the page share the storage. The program reads the file again under its lock before
+// every write: opening the lock file brings the storage's copy into the program's file system
+// first, in the same turn as the write that follows, so a write merges with what another tab
+// stored. The storage event of another tab's write brings its copy in too, which the program
+// takes in at its next frame.
 //
 // Arguments. The page's query string becomes flags: clinic.html?scene=Scenes/Tavrel/MainStage&seed=3
 // runs `clinic --scene=Scenes/Tavrel/MainStage --seed=3`. A test driver may also set, before the
@@ -93,42 +100,92 @@
     }
   }
 
-  // The file's bytes as they are, one character each, so that the stored text is the file.
-  function Keep(path) {
+  var kPrefsFolder = kPrefsFile.substring(0, kPrefsFile.lastIndexOf('/'));
+  var kLockFile = kPrefsFile + '.lock';
+  var kPreviousFile = kPrefsFile + '.previous';
+  var kTemporary = kPrefsFile + '.tmp-';
+
+  function Text(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return text;
+  }
+  function Bytes(text) {
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+    return bytes;
+  }
+
+  // The files of the preference folder the storage keeps: the file, its previous generation and
+  // those set aside; not the lock file nor the temporary files of writes.
+  function Kept(path) {
+    return PATH.dirname(path) === kPrefsFolder && path.indexOf(kPrefsFile) === 0 &&
+        path !== kLockFile && path.indexOf(kTemporary) !== 0;
+  }
+
+  // Stores the bytes of `from` under the name of `path`; a refusal (a full storage) throws the
+  // file system's "no space" error, so that the rename it belongs to fails.
+  function Keep(path, from) {
     var storage = Storage();
     if (!storage) return;
     try {
-      var bytes = FS.readFile(path);
-      var text = '';
-      for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
-      storage.setItem(kStoragePrefix + path, text);
+      storage.setItem(kStoragePrefix + path, Text(FS.readFile(from)));
     } catch (e) {
       console.warn('clinic: cannot keep ' + path + ' in the browser storage: ' + e);
+      throw new FS.ErrnoError(typeof ERRNO_CODES !== 'undefined' ? ERRNO_CODES.ENOSPC : 51);
     }
+  }
+
+  var syncing = false;
+  // Brings the storage's copies of the file and its previous generation into the file system when
+  // they differ, each as a new file renamed into place (so the program sees a new file).
+  function TakeInStorage() {
+    var storage = Storage();
+    if (!storage) return;
+    [kPrefsFile, kPreviousFile].forEach(function (path) {
+      var text = storage.getItem(kStoragePrefix + path);
+      if (text === null) return;
+      if (FS.analyzePath(path).exists && Text(FS.readFile(path)) === text) return;
+      var temporary = kTemporary + 'page';
+      syncing = true;
+      try {
+        FS.writeFile(temporary, Bytes(text));
+        FS.rename(temporary, path);
+      } finally {
+        syncing = false;
+      }
+    });
   }
 
   function RestorePreferences() {
     ENV['XDG_DATA_HOME'] = kDataHome;
-    FS.mkdirTree(PATH.dirname(kPrefsFile));
+    FS.mkdirTree(kPrefsFolder);
     var storage = Storage();
-    var text = storage && storage.getItem(kStoragePrefix + kPrefsFile);
-    if (text !== null && text !== undefined) {
-      var bytes = new Uint8Array(text.length);
-      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
-      FS.writeFile(kPrefsFile, bytes);
+    if (storage) {
+      for (var i = 0; i < storage.length; ++i) {
+        var key = storage.key(i);
+        var path = key.indexOf(kStoragePrefix) === 0 ? key.substring(kStoragePrefix.length) : '';
+        if (Kept(path)) FS.writeFile(path, Bytes(storage.getItem(key)));
+      }
     }
 
     var rename = FS.rename;
     FS.rename = function (from, to) {
-      rename(from, to);
       from = PATH.normalize(from);
       to = PATH.normalize(to);
-      if (to === kPrefsFile) Keep(kPrefsFile);
-      if (from === kPrefsFile && PATH.dirname(to) === PATH.dirname(kPrefsFile)) {
-        Keep(to);
-        if (storage) storage.removeItem(kStoragePrefix + kPrefsFile);
-      }
+      if (!syncing && Kept(to)) Keep(to, from);
+      rename(from, to);
+      if (!syncing && from === kPrefsFile && Kept(to) && storage) storage.removeItem(kStoragePrefix + kPrefsFile);
     };
+    var open = FS.open;
+    FS.open = function (path) {
+      if (typeof path === 'string' && PATH.normalize(path) === kLockFile) TakeInStorage();
+      return open.apply(this, arguments);
+    };
+    window.addEventListener('storage', function (event) {
+      if (event.key === kStoragePrefix + kPrefsFile || event.key === kStoragePrefix + kPreviousFile) TakeInStorage();
+    });
   }
 
   function WriteRunFiles() {

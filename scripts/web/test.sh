@@ -11,4 +11,4 @@ fi
 bash "$ROOT/scripts/web/setup.sh"
 bash "$ROOT/scripts/web/build.sh"
 export CLINIC_WEB_BUILD="$ROOT/build/web"
-exec node --test --test-reporter=tap "$ROOT/tests/web/BrowserTest.mjs"
+exec node --test --test-reporter=tap "$ROOT/tests/web/BrowserTest.mjs" "$ROOT/tests/web/PrefsTabsTest.mjs"

@@ -208,11 +208,13 @@ void Application::MakeWorld() {
     _adverts->Connect(*_world);
 
     if (!_options.prefs.empty()) {
-        _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(_options.prefs));
+        _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(
+            _options.prefs, Quenby::GameManager::PreferenceRules()));
     } else if (!_options.headless) {
         std::string file = Platform::FilePreferenceStore::UserDataPath();
         if (!file.empty())
-            _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(file));
+            _world->SetPrefs(std::make_unique<Platform::FilePreferenceStore>(
+                file, Quenby::GameManager::PreferenceRules()));
     }
 
     // Every builder reports through _lastBuildOk, so a broken scene can end the program. A scene

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "platform/core/FilePreferenceStore.h"
 
 int main(int argc, char** argv) {
 #ifdef SIGXFSZ
@@ -21,6 +22,14 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::fputs(App::CommandLine::Usage().c_str(), stdout);
         return 0;
+    }
+    // Refused before anything opens it: a device, a pipe or a folder is no file to replace.
+    if (const std::string& prefs = parsed.options.prefs; !prefs.empty()) {
+        if (std::string problem = Platform::FilePreferenceStore::PathProblem(prefs);
+            !problem.empty()) {
+            std::fprintf(stderr, "clinic: --prefs \"%s\" %s\n", prefs.c_str(), problem.c_str());
+            return App::CommandLine::kUsageError;
+        }
     }
     return App::Application::Main(parsed.options);
 }

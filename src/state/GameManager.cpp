@@ -82,6 +82,14 @@ void GameManager::BeforeFirstFrame() {
     *_tavrelUnlockedPlasterIndexes = PreferenceArrays::GetIntArray(store, TavrelPlasterKey, 0, 0);
 }
 
+void GameManager::EachFrame() {
+    auto& store = GetWorld().Prefs();
+    if (!store.Refresh())
+        return;
+    TakeInStored(store);
+    WriteUnsaved(store);
+}
+
 void GameManager::Append(IndexList& list, int index, Platform::PreferenceStore& store,
                          std::string_view key) {
     list.push_back(index);
@@ -89,14 +97,43 @@ void GameManager::Append(IndexList& list, int index, Platform::PreferenceStore& 
     // key waits for the next write that succeeds.
     if (std::find(_unsavedKeys.begin(), _unsavedKeys.end(), key) == _unsavedKeys.end())
         _unsavedKeys.push_back(key);
+    WriteUnsaved(store);
+    // The write read the file again: other copies' unlocks of the other lists come in too.
+    TakeInStored(store);
+}
+
+void GameManager::WriteUnsaved(Platform::PreferenceStore& store) {
+    using Serialization::PreferenceArrays;
     for (auto it = _unsavedKeys.begin(); it != _unsavedKeys.end();) {
-        if (!Serialization::PreferenceArrays::SetIntArray(store, *it, ListOf(*it)))
+        IndexList& list = ListOf(*it);
+        std::optional<std::vector<std::int32_t>> stored =
+            PreferenceArrays::MergeIntArray(store, *it, list);
+        if (!stored)
             break;
+        list = PreferenceArrays::Union(*stored, list);
         it = _unsavedKeys.erase(it);
     }
 }
 
-const GameManager::IndexList& GameManager::ListOf(std::string_view key) const {
+void GameManager::TakeInStored(const Platform::PreferenceStore& store) {
+    using Serialization::PreferenceArrays;
+    for (std::string_view key :
+         {QuenbyCharacterKey, TavrelCharacterKey, QuenbyPlasterKey, TavrelPlasterKey}) {
+        const std::optional<std::string> text = store.GetString(key);
+        const std::vector<std::int32_t> stored =
+            (text ? PreferenceArrays::ParseIntArray(*text) : std::nullopt)
+                .value_or(std::vector<std::int32_t>{});
+        IndexList& list = ListOf(key);
+        IndexList all = PreferenceArrays::Union(stored, list);
+        if (all.size() != stored.size() &&
+            std::find(_unsavedKeys.begin(), _unsavedKeys.end(), key) == _unsavedKeys.end())
+            _unsavedKeys.push_back(key);
+        if (all.size() != list.size())
+            list = std::move(all);
+    }
+}
+
+GameManager::IndexList& GameManager::ListOf(std::string_view key) {
     if (key == QuenbyCharacterKey)
         return *_quenbyUnlockedCharacterIndexes;
     if (key == TavrelCharacterKey)
@@ -104,6 +141,23 @@ const GameManager::IndexList& GameManager::ListOf(std::string_view key) const {
     if (key == QuenbyPlasterKey)
         return *_quenbyUnlockedPlasterIndexes;
     return *_tavrelUnlockedPlasterIndexes;
+}
+
+Platform::FilePreferenceStore::ValueRules GameManager::PreferenceRules() {
+    using Serialization::PreferenceArrays;
+    Platform::FilePreferenceStore::ValueRules rules;
+    rules.salvageable = [](std::string_view key, std::string_view value) {
+        return (key == QuenbyCharacterKey || key == TavrelCharacterKey || key == QuenbyPlasterKey ||
+                key == TavrelPlasterKey) &&
+               PreferenceArrays::ParseIntArray(value).has_value();
+    };
+    rules.merge = [](std::string_view, std::string_view older, std::string_view newer) {
+        auto a = PreferenceArrays::ParseIntArray(older), b = PreferenceArrays::ParseIntArray(newer);
+        if (!a || !b)
+            return std::string(b ? newer : older);
+        return PreferenceArrays::EncodeIntArray(PreferenceArrays::Union(*a, *b));
+    };
+    return rules;
 }
 
 }  // namespace Quenby

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Instance.h"
 #include "platform/core/Object.h"
 #include "platform/core/Preferences.h"
@@ -51,16 +52,28 @@ public:
     static constexpr std::string_view TavrelCharacterKey = "TavrelUnlockedCharacterIndexes";
     static constexpr std::string_view TavrelPlasterKey = "TavrelUnlockedPlasterIndexes";
 
+    // What a preference file may recover of this service's keys from a damaged copy: a line of
+    // one of the four keys whose value is a whole integer array, merged into the list kept.
+    static Platform::FilePreferenceStore::ValueRules PreferenceRules();
+
 protected:
     void OnCreated() override;
     // Reads the four stored lists.
     void BeforeFirstFrame() override;
+    // Takes in the unlocks another copy of the program stored (another window or browser tab).
+    void EachFrame() override;
 
 private:
     // Appends and stores the list under `key`, then every list whose last write failed (a full or
     // read-only disk): the first write that succeeds again takes every unlock of the run along.
+    // Each write merges with what is stored, so the lists only grow.
     void Append(IndexList& list, int index, Platform::PreferenceStore& store, std::string_view key);
-    const IndexList& ListOf(std::string_view key) const;
+    // Writes the lists of _unsavedKeys, each merged with its stored list, until one fails.
+    void WriteUnsaved(Platform::PreferenceStore& store);
+    // Adds to each list what the store holds beyond it; a list holding more than the store goes
+    // to _unsavedKeys.
+    void TakeInStored(const Platform::PreferenceStore& store);
+    IndexList& ListOf(std::string_view key);
 
     Common::Game _selectedGameToPlay = Common::Game::Quenby;
     std::shared_ptr<IndexList> _quenbyUnlockedCharacterIndexes = std::make_shared<IndexList>();

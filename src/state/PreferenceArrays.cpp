@@ -1,6 +1,7 @@
 #include "state/PreferenceArrays.h"
 
 #include <cassert>
+#include <map>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -43,12 +44,58 @@ std::int32_t ReadInt32(const std::vector<std::uint8_t>& bytes, size_t offset) {
 
 bool PreferenceArrays::SetIntArray(Platform::PreferenceStore& store, std::string_view key,
                                    const std::vector<std::int32_t>& values) {
+    return store.SetString(key, EncodeIntArray(values));
+}
+
+std::string PreferenceArrays::EncodeIntArray(const std::vector<std::int32_t>& values) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(1 + 4 * values.size());
     bytes.push_back(KindInt32);
     for (std::int32_t v : values)
         AppendInt32(bytes, v);
-    return store.SetString(key, EncodeBase64(bytes));
+    return EncodeBase64(bytes);
+}
+
+std::optional<std::vector<std::int32_t>> PreferenceArrays::ParseIntArray(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    if (!DecodeBase64(text, bytes) || bytes.empty() || (bytes.size() - 1) % 4 != 0 ||
+        bytes[0] != KindInt32)
+        return std::nullopt;
+    std::vector<std::int32_t> values;
+    values.reserve((bytes.size() - 1) / 4);
+    for (size_t offset = 1; offset < bytes.size(); offset += 4)
+        values.push_back(ReadInt32(bytes, offset));
+    return values;
+}
+
+std::vector<std::int32_t> PreferenceArrays::Union(const std::vector<std::int32_t>& stored,
+                                                  const std::vector<std::int32_t>& added) {
+    std::map<std::int32_t, size_t> unmatched;
+    for (std::int32_t v : stored)
+        ++unmatched[v];
+    std::vector<std::int32_t> all = stored;
+    for (std::int32_t v : added) {
+        auto it = unmatched.find(v);
+        if (it != unmatched.end() && it->second > 0)
+            --it->second;
+        else
+            all.push_back(v);
+    }
+    return all;
+}
+
+std::optional<std::vector<std::int32_t>> PreferenceArrays::MergeIntArray(
+    Platform::PreferenceStore& store, std::string_view key,
+    const std::vector<std::int32_t>& values) {
+    std::optional<std::string> written =
+        store.UpdateString(key, [&](const std::optional<std::string>& stored) {
+            std::optional<std::vector<std::int32_t>> old =
+                stored ? ParseIntArray(*stored) : std::nullopt;
+            return EncodeIntArray(Union(old.value_or(std::vector<std::int32_t>{}), values));
+        });
+    if (!written)
+        return std::nullopt;
+    return ParseIntArray(*written);
 }
 
 std::vector<std::int32_t> PreferenceArrays::GetIntArray(const Platform::PreferenceStore& store,

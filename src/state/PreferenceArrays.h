@@ -5,6 +5,7 @@
 // layout must never change.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,21 @@ public:
     static std::vector<std::int32_t> GetIntArray(const Platform::PreferenceStore& store,
                                                  std::string_view key, std::int32_t defaultValue,
                                                  std::int32_t defaultSize);
+
+    // Merges `values` into the array stored under `key`, reading it afresh under the store's lock:
+    // the stored entries first, then those of `values` beyond them (see Union). A stored value
+    // that is damaged counts as empty and is replaced. Returns the array now stored, or none when
+    // the store refused the write.
+    static std::optional<std::vector<std::int32_t>> MergeIntArray(
+        Platform::PreferenceStore& store, std::string_view key,
+        const std::vector<std::int32_t>& values);
+    // `stored`, then every entry of `added` that `stored` does not already hold as often: a list
+    // that only grows, in the order the entries were first stored.
+    static std::vector<std::int32_t> Union(const std::vector<std::int32_t>& stored,
+                                           const std::vector<std::int32_t>& added);
+    // The array in a stored text, without a log line; none when the text is not one.
+    static std::optional<std::vector<std::int32_t>> ParseIntArray(std::string_view text);
+    static std::string EncodeIntArray(const std::vector<std::int32_t>& values);
 
     // The text form on its own.
     static std::string EncodeBase64(const std::vector<std::uint8_t>& bytes);

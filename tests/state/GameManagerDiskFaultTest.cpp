@@ -113,8 +113,9 @@ const Fault kFaults[] = {
         fail("the unlock does not hold for this run");
     if (Bytes(prefs) != before)
         fail("the old file changed");
-    if (fs::exists(prefs + ".tmp"))
-        fail("a part-written file is left behind");
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            fail("a part-written file is left behind");
 
     fault.end(folder);
     // A later unlock of another list is the next write that succeeds.

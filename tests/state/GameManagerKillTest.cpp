@@ -140,8 +140,11 @@ TEST(GameManagerKillTest, EveryUnlockReportedStoredSurvivesAKillAtAnyInstant) {
         for (ssize_t n; (n = read(pipeEnds[0], &j, sizeof j)) == static_cast<ssize_t>(sizeof j);)
             reported.insert(j);
         close(pipeEnds[0]);
-        if (fs::exists(prefs + ".tmp"))
-            ++killedWhileWriting;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+                ++killedWhileWriting;
+                break;
+            }
 
         Platform::LogCapture log;
         AppRun after(prefs);

@@ -263,7 +263,7 @@ test('the preference file comes from the browser storage as the desktop wrote it
     { name: 'a damaged value reaches the game state as damaged',
       file: PrefsFile({ QuenbyUnlockedCharacterIndexes: 'not base64!' }),
       errors: ['Corrupt preference file for QuenbyUnlockedCharacterIndexes'] },
-    { name: 'a damaged file is set aside in the storage, not lost',
+    { name: 'a damaged file is set aside in the storage, not lost, and its intact lines kept',
       file: PrefsFile({ QuenbyUnlockedCharacterIndexes: unlocked }).replace('end 1', 'end 2'), setAside: true },
   ];
   for (const c of cases) {
@@ -273,7 +273,7 @@ test('the preference file comes from the browser storage as the desktop wrote it
       const storage = await game.Storage();
       await game.Close();
       if (c.setAside) {
-        assert.equal(storage[kPrefsKey], undefined);
+        assert.equal(storage[kPrefsKey], PrefsFile({ QuenbyUnlockedCharacterIndexes: unlocked }));
         assert.equal(storage[`${kPrefsKey}.damaged-1`], c.file);
         assert.ok(Errors(trace).some((e) => e.includes('prefs.txt.damaged-1')), Errors(trace).join('\n'));
       } else {

@@ -1,6 +1,7 @@
 #pragma once
 // The preference store: text values by key.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,21 @@ public:
     virtual bool DeleteKey(std::string_view key) = 0;
     virtual std::vector<std::string> Keys() const = 0;
     bool HasKey(std::string_view key) const { return GetString(key).has_value(); }
+
+    // Stores change(value stored now) under `key`, where "now" is read afresh from where the
+    // store keeps its values, under the lock every copy of the program sharing them honours: a
+    // value that must only grow (a list of unlocks) is merged this way rather than replaced.
+    // Returns the value stored, or none when the store could not keep it (nothing changed then).
+    using Change = std::function<std::string(const std::optional<std::string>& stored)>;
+    virtual std::optional<std::string> UpdateString(std::string_view key, const Change& change) {
+        std::string value = change(GetString(key));
+        if (!SetString(key, value))
+            return std::nullopt;
+        return value;
+    }
+    // Takes in what another copy of the program stored since this store last looked. Runs once
+    // a frame (cheap when nothing changed); true when any value changed.
+    virtual bool Refresh() { return false; }
 };
 
 // Kept in memory only (tests, headless runs without --prefs).

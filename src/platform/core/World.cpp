@@ -30,7 +30,16 @@ public:
             TraceEvent("prefs").Str("key", key).Str("deleted", "true").Bool("ok", ok));
         return ok;
     }
+    std::optional<std::string> UpdateString(std::string_view key, const Change& change) override {
+        std::optional<std::string> value = _inner.UpdateString(key, change);
+        _world.TraceWrite(TraceEvent("prefs")
+                              .Str("key", key)
+                              .Str("value", value.value_or(""))
+                              .Bool("ok", !!value));
+        return value;
+    }
     std::vector<std::string> Keys() const override { return _inner.Keys(); }
+    bool Refresh() override { return _inner.Refresh(); }
 
 private:
     World& _world;
