@@ -5,19 +5,14 @@
 #include <string>
 
 #include "platform/core/Ui.h"
+#include "platform/sdl/Palette.h"
 #include "platform/sdl/SceneRenderer.h"
 
 namespace Platform {
 namespace {
 
-constexpr Color kNight{0.16f, 0.20f, 0.42f, 1};
-constexpr Color kPanel{1.0f, 0.957f, 0.878f, 1};
-constexpr Color kOutline{0.23f, 0.18f, 0.29f, 1};
-constexpr Color kSunshine{1.0f, 0.79f, 0.24f, 1};
-constexpr Color kLeaf{0.36f, 0.76f, 0.36f, 1};
-constexpr Color kCoral{1.0f, 0.42f, 0.42f, 1};
-constexpr Color kSky{0.31f, 0.70f, 1.0f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
+using namespace Palette;
+constexpr Color kPanel = kWarm;
 
 // Rectangles from the network are bottom-left based; SDL draws from the top-left.
 Rect TopLeft(const Rect& r, Vec2 screen) {

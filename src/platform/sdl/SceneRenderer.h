@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/sdl/Palette.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -27,7 +28,7 @@ enum class TextAlign;
 class SceneRenderer {
 public:
     // The warm background behind every scene.
-    static constexpr Color kBackground{1.0f, 0.957f, 0.878f, 1};
+    static constexpr Color kBackground = Palette::kWarm;
 
     // `defaultFont` is used by labels without a font of their own. The renderer may come later
     // (SetRenderer): until then pictures can be prepared, nothing drawn.
