@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "AppRun.h"
 #include "TestWorld.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
@@ -33,15 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct AppRun {
-    Testing::TestWorld t;
-    GameManager* state = nullptr;
-    explicit AppRun(const std::string& prefs) {
-        t.world.SetPrefs(std::make_unique<Platform::FilePreferenceStore>(prefs));
-        state = &t.Make("State").AddComponent<GameManager>();
-        t.Frames(1);
-    }
-};
+using Testing::AppRun;
 
 std::string Bytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AppRun.h"
 #include "TestWorld.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "state/GameManager.h"
@@ -22,16 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The app's start: the preference file, then the state service reads it before its first frame.
-struct AppRun {
-    Testing::TestWorld t;
-    GameManager* state = nullptr;
-    explicit AppRun(const std::string& prefs) {
-        t.world.SetPrefs(std::make_unique<Platform::FilePreferenceStore>(prefs));
-        state = &t.Make("State").AddComponent<GameManager>();
-        t.Frames(1);
-    }
-};
+using Testing::AppRun;
 
 std::string Joined(const std::vector<int>& list) {
     std::string out;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AppRun.h"
 #include "TestWorld.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
@@ -31,14 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct AppRun {
-    Testing::TestWorld t;
-    GameManager* state = nullptr;
-    explicit AppRun(const std::string& prefs) {
-        t.world.SetPrefs(
-            std::make_unique<Platform::FilePreferenceStore>(prefs, GameManager::PreferenceRules()));
-        state = &t.Make("State").AddComponent<GameManager>();
-        t.Frames(1);
+// A copy of the game with Tavrel selected.
+struct TavrelRun : Testing::AppRun {
+    explicit TavrelRun(const std::string& prefs) : AppRun(prefs) {
         state->SetSelectedGameToPlay(Game::Tavrel);
     }
     std::vector<int> Stored() {
@@ -129,7 +125,7 @@ public:
 private:
     [[noreturn]] static void Run(const std::string& prefs, int commands, int answers) {
         Platform::LogCapture log;
-        AppRun run(prefs);
+        TavrelRun run(prefs);
         auto unlock = [&](int patient) {
             run.state->selectedPatientIndex = patient;
             run.state->NewCharacterUnlocked();
@@ -174,7 +170,7 @@ struct TwoCopiesTest : ::testing::Test {
 
     std::set<int> AfterRestart() {
         Platform::LogCapture log;
-        AppRun run(prefs);
+        TavrelRun run(prefs);
         EXPECT_TRUE(log.Lines().empty());
         std::vector<int> list = *run.state->unlockedPatientIndexes;
         std::set<int> all(list.begin(), list.end());
@@ -267,7 +263,7 @@ TEST_F(TwoCopiesTest, ACopyKilledWhileBothWriteCostsTheOtherNothing) {
 TEST_F(TwoCopiesTest, AnUnlockOfTheOtherCopyComesInAtTheNextFrame) {
     using Serialization::PreferenceArrays;
     {
-        AppRun run(prefs);
+        TavrelRun run(prefs);
         Platform::FilePreferenceStore other(prefs, GameManager::PreferenceRules());
         ASSERT_TRUE(PreferenceArrays::MergeIntArray(other, GameManager::TavrelCharacterKey, {2}));
         EXPECT_TRUE(run.state->unlockedPatientIndexes->empty());
