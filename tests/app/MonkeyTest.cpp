@@ -133,10 +133,10 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-TEST(MonkeySoak, TwoHoursOfTheWholeAppKeepTheirMemory) {
-    const int seconds = EnvInt("CLINIC_SOAK_SECONDS", 0);
-    if (seconds == 0)
-        GTEST_SKIP() << "a soak only with CLINIC_SOAK_SECONDS (scripts/soak.sh)";
+// Eleven minutes of game time in the tests (about 25 s), two hours with scripts/soak.sh
+// (CLINIC_SOAK_SECONDS).
+TEST(MonkeySoak, TheWholeAppKeepsItsMemory) {
+    const int seconds = EnvInt("CLINIC_SOAK_SECONDS", 660);
     Testing::Monkey monkey(2024);
     monkey.Invariants().AddInTreatmentProbe(Testing::TavrelInTreatment);
     long atTenMinutes = 0;
