@@ -158,8 +158,6 @@ public:
     bool InvokeOperation(std::string_view operation,
                          const Platform::ActionArgument& argument) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
-    // Places the selected patient in a stage built ahead, so that its pictures are prepared.
-    void BuiltAside() override;
 
 protected:
     void OnCreated() override;
