@@ -236,7 +236,14 @@ void PictureCache::TakePrepared() {
         }
         Job done = std::move(_jobs[i]);
         _jobs.erase(_jobs.begin() + static_cast<std::ptrdiff_t>(i));
-        Upload(done.file, done.made->surface, done.width, done.height, done.pinned);
+        if (SDL_Texture* texture =
+                Upload(done.file, done.made->surface, done.width, done.height, done.pinned)) {
+            // Drawn once as a dot, before the frame clears it away: a GPU driver finishes an
+            // upload at the texture's first use, which would otherwise fall in the first frame
+            // that shows it (a scene's first frame: 79 and 102 ms against 16 and 23 without it).
+            const SDL_Rect dot{0, 0, 1, 1};
+            SDL_RenderCopy(_renderer, texture, nullptr, &dot);
+        }
     }
 }
 
