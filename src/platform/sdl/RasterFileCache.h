@@ -17,9 +17,9 @@ namespace Platform {
 class RasterFileCache {
 public:
     // Files beyond this many bytes in all are evicted when the cache opens, the least recently
-    // used first. Both games' pictures at the sizes a 2532 x 1170 screen draws them take about
-    // a fifth of it.
-    static constexpr uint64_t kMaxBytes = 64ull << 20;
+    // used first. The whole-app playthrough stores about 40 MB at 1280 x 720 (its rasters grow
+    // with the screen's area: about 125 MB at 2532 x 1170).
+    static constexpr uint64_t kMaxBytes = 128ull << 20;
 
     // The folder for this user: $XDG_CACHE_HOME/clinic/rasters, else ~/.cache/clinic/rasters;
     // empty when there is no home folder.
