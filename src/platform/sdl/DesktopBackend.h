@@ -74,8 +74,9 @@ struct DesktopOptions {
 
 class DesktopBackend {
 public:
-    // Frames a scene shows before the scenes its index entry names as "next" are prepared.
-    static constexpr int kNextFrames = 30;
+    // Frames a scene shows before the scenes its index entry names as "next" are prepared (a
+    // sixth of a second: a child may tap on at once; the scene's own pictures come first).
+    static constexpr int kNextFrames = 10;
     // The font of labels that name none, found in the asset roots.
     static constexpr const char* kDefaultFont = "fonts/Comfortaa-Regular.ttf";
 
