@@ -125,23 +125,25 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         _scene = std::make_unique<SceneRenderer>(nullptr, _font);
         _scene->Pictures().UseFileCache(_rasterFiles);
         _scene->Pictures().SetPlaceholders(true);
-        auto start = [this, &options] {
-            if (!options.startLoad)
-                return;
-            options.startLoad();
-            _scene->PreparePictures(*_world);
-        };
         bool video = false;
 #if CLINIC_THREADS
         // On a thread of its own: until it is joined this thread touches neither the world, its
         // scenes and objects, nor the drawing (the video, the window and the renderer only).
-        std::thread starter(start);
+        std::thread starter([this, &options] {
+            if (!options.startLoad)
+                return;
+            options.startLoad();
+            _scene->PreparePictures(*_world);
+        });
         video = OpenVideo();
         if (video)
             OpenWindow();
         starter.join();
 #else
-        start();
+        // Nothing runs beside the first frame here, which makes its pictures itself, at the
+        // canvas's own size (not yet known: a dense screen has more pixels than the options say).
+        if (options.startLoad)
+            options.startLoad();
         video = OpenVideo();
         if (video)
             OpenWindow();
