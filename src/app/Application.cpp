@@ -407,13 +407,8 @@ int Application::Play(int index) {
     // A window's pictures are kept between runs in the user's cache folder (a headless run, as
     // the tests make them, leaves the user's folders alone; the browser's folders last only as
     // long as the page).
-    if (!_options.headless) {
+    if (!_options.headless)
         window.rasterCache = Platform::RasterFileCache::UserFolder();
-        window.rasterStart =
-            _world->Scenes().Entry(index)->path +
-            (_options.game ? *_options.game == StartGame::Tavrel ? "/Tavrel" : "/Quenby" : "") +
-            (_options.patient ? "/" + std::to_string(*_options.patient) : "");
-    }
 #endif
     // The start scene is loaded while the window opens (on a thread of its own there).
     bool loaded = false;

@@ -64,11 +64,8 @@ TEST(MainMenuManager, HomeClosesTheOverlayForTwoSecondsThenOpensTheGamesMenu) {
     for (const auto& c : cases) {
         MenuScene scene(c.game);
         std::string start = scene.ScenePath();
-        // The coming scene is prepared (a window's pictures) once the overlay covers the screen.
-        std::vector<std::pair<double, std::string>> prepared;
-        scene.t.world.SetScenePreparer([&](Platform::World& w, const Platform::SceneEntry& e) {
-            prepared.emplace_back(w.Time(), e.path);
-        });
+        // The coming scene is named (for a window to prepare its pictures) once the overlay
+        // covers the screen.
         const double began = scene.t.world.Time();
         scene.menu->GoToHomeMenu();
         EXPECT_TRUE(scene.state->playLoadingDepart);
@@ -76,14 +73,21 @@ TEST(MainMenuManager, HomeClosesTheOverlayForTwoSecondsThenOpensTheGamesMenu) {
         scene.t.Frames(1);
         EXPECT_EQ(scene.Events({"anim:Loading", "once:"}),
                   (std::vector<std::string>{"once:ButtonClick", "anim:LoadingArriving"}));
-        scene.t.Seconds(2 - 2 * Testing::kFrame);
+        double named = -1;
+        std::string coming;
+        while (scene.t.world.Time() - began < 2 - 2 * Testing::kFrame - 1e-9) {
+            scene.t.Frames(1);
+            if (named < 0 && scene.t.world.ComingScene()) {
+                named = scene.t.world.Time() - began;
+                coming = scene.t.world.ComingScene()->path;
+            }
+        }
         EXPECT_EQ(scene.ScenePath(), start) << c.menu;
         scene.t.Frames(3);
         EXPECT_EQ(scene.ScenePath(), c.menu);
-        ASSERT_EQ(prepared.size(), 1u) << c.menu;
-        EXPECT_EQ(prepared[0].second, c.menu);
-        EXPECT_NEAR(prepared[0].first - began, Common::LoadingOverlay::CoveredSeconds,
-                    Testing::kFrame + 1e-9);
+        EXPECT_EQ(coming, c.menu);
+        EXPECT_NEAR(named, Common::LoadingOverlay::CoveredSeconds, Testing::kFrame + 1e-9);
+        EXPECT_EQ(scene.t.world.ComingScene(), nullptr) << "it has come";
     }
 }
 

@@ -336,10 +336,6 @@ public:
     std::optional<OperationArgument> FindOperation(std::string_view operation);
     // Scene validation: appends a line for every way the scene breaks this component's layout.
     virtual void CheckLayout(std::vector<std::string>& problems) const { (void)problems; }
-    // The scene was built aside, in a world that never runs, to prepare its pictures before it
-    // is loaded: a component that chooses at its start what the scene shows (the selected
-    // patient, say) may arrange the same here, touching nothing outside its own world.
-    virtual void BuiltAside() {}
 
     SceneObject& Object() const { return *_object; }
     World& GetWorld() const;

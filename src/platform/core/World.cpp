@@ -86,11 +86,10 @@ bool World::LoadScene(std::string_view pathOrName) {
 }
 
 bool World::PrepareScene(std::string_view pathOrName) {
-    const SceneEntry* entry = _registry.Entry(_registry.Resolve(pathOrName));
-    if (!entry)
+    const int index = _registry.Resolve(pathOrName);
+    if (index < 0)
         return false;
-    if (_scenePreparer)
-        _scenePreparer(*this, *entry);
+    _comingScene = index;
     return true;
 }
 
@@ -121,6 +120,7 @@ bool World::DoLoadScene(int index) {
     FlushDestroys(true);
     _active.reset(new Scene(*this, entry->path, index));
     ++_sceneLoads;
+    _comingScene = -1;
     _sceneStarted = false;
     TraceWrite(TraceEvent("scene").Str("path", entry->path));
     bool built = entry->build(*_active);
@@ -128,8 +128,6 @@ bool World::DoLoadScene(int index) {
         Log::Error("scene \"" + entry->path + "\" could not be built");
     FlushBirths();
     _sceneStarted = true;
-    _prepareNextOf = entry->next.empty() ? -1 : index;
-    _prepareNextAt = _time + kPrepareNextSeconds;
     return built;
 }
 
@@ -528,12 +526,6 @@ void World::Step(double dt) {
     _calls.RunDue(_frame, _time);
     _routines.ResumeFrame(_frame, _time);
     FlushBirths();
-    if (_prepareNextOf >= 0 && _time + kTimeEpsilon >= _prepareNextAt) {
-        const SceneEntry* loaded = _registry.Entry(std::exchange(_prepareNextOf, -1));
-        if (loaded && _scenePreparer)
-            for (const std::string& next : loaded->next)
-                PrepareScene(next);
-    }
 
     // 7. after all updates
     ForEachLive([](Component& c) { c.AfterAllUpdates(); });

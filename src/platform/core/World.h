@@ -65,17 +65,12 @@ public:
     Scene& ActiveScene() { return *_active; }
     // The holder of objects that survive scene loads.
     Scene& Survivors() { return *_survivors; }
-    // Gets ready for a scene that LoadScene will load soon, while the current one still shows
-    // (the loading overlay asks once it covers the screen): a window backend builds the scene
-    // aside and makes its pictures in the background. Changes nothing in the world; without a
-    // preparer it does nothing. False for an unknown scene.
+    // Says that LoadScene will load this scene soon, while the current one still shows (the
+    // loading overlay says it once it covers the screen): a window backend makes its pictures
+    // meanwhile. Changes nothing in the world. False for an unknown scene.
     bool PrepareScene(std::string_view pathOrName);
-    void SetScenePreparer(std::function<void(World&, const SceneEntry&)> preparer) {
-        _scenePreparer = std::move(preparer);
-    }
-    // A loaded scene's `next` scenes are prepared this long after it was loaded (once its own
-    // first frames have shown).
-    static constexpr double kPrepareNextSeconds = 0.5;
+    // The scene PrepareScene named since the last load, or nullptr.
+    const SceneEntry* ComingScene() const { return _registry.Entry(_comingScene); }
     // A fresh, unregistered scene made active (tests that build objects in code).
     Scene& NewEmptyScene(std::string path = "Scenes/Test");
     void KeepAcrossScenes(SceneObject& object);
@@ -203,8 +198,7 @@ private:
     std::unique_ptr<Scene> _survivors;
     int _pendingScene = -1;
     uint64_t _sceneLoads = 0;
-    int _prepareNextOf = -1;  // the loaded scene whose next scenes are still to be prepared
-    double _prepareNextAt = 0;
+    int _comingScene = -1;  // named by PrepareScene since the last load
     bool _sceneStarted = false;
 
     double _time = 0, _dt = 0, _physicsAccumulator = 0;
@@ -232,7 +226,6 @@ private:
     Trace* _trace = nullptr;
     int _logSink = 0;
     std::function<void(World&)> _drawHook, _endHook;
-    std::function<void(World&, const SceneEntry&)> _scenePreparer;
     std::function<void(const std::string&)> _urlOpener;
     Ref<Component> _sceneController;
 };

@@ -143,41 +143,33 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
-        if (!options.rasterCache.empty()) {
-            // The first frame's rasters are read on worker threads while the window opens, and
-            // the room their textures will take is made resident meanwhile.
-            _rasterFiles = std::make_shared<RasterFileCache>(options.rasterCache);
-            std::vector<RasterFileCache::Key> first = _rasterFiles->StartList(RasterStart());
-            size_t bytes = 0;
-            for (const RasterFileCache::Key& key : first)
-                bytes +=
-                    size_t{4} * static_cast<size_t>(key.width) * static_cast<size_t>(key.height);
-            _firstFrameHeap.Start(bytes);
-            _rasterFiles->Preload(first);
-        }
+        if (!options.rasterCache.empty())
+            _rasterFiles = std::make_shared<RasterFileCache>(options.rasterCache,
+                                                             PictureCache::RasteriserVersion());
         // The drawing comes before its renderer: the start scene is loaded and its pictures made
         // while the video starts and the window opens.
         _scene = std::make_unique<SceneRenderer>(nullptr, _font);
-        _scene->Pictures().UseFileCache(_rasterFiles, RasterStart());
-        _scene->Pictures().SetStandIns(true);
-        auto start = [this, &options] {
-            if (!options.startLoad)
-                return;
-            options.startLoad();
-            _scene->PreparePictures(*_world);
-        };
+        _scene->Pictures().UseFileCache(_rasterFiles);
+        _scene->Pictures().SetPlaceholders(true);
         bool video = false;
 #if CLINIC_THREADS
         // On a thread of its own: until it is joined this thread touches neither the world, its
         // scenes and objects, nor the drawing (the video, the window and the renderer only).
-        std::thread starter(start);
+        std::thread starter([this, &options] {
+            if (!options.startLoad)
+                return;
+            options.startLoad();
+            _scene->PreparePictures(*_world);
+        });
         video = OpenVideo();
         if (video)
             OpenWindow();
         starter.join();
-        _firstFrameHeap.Release();
 #else
-        start();
+        // Nothing runs beside the first frame here, which makes its pictures itself, at the
+        // canvas's own size (not yet known: a dense screen has more pixels than the options say).
+        if (options.startLoad)
+            options.startLoad();
         video = OpenVideo();
         if (video)
             OpenWindow();
@@ -199,7 +191,6 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         });
         UpdateScreen();
         _world->SetDrawHook([this](World&) { Draw(); });
-        _world->SetScenePreparer([this](World&, const SceneEntry& entry) { PrepareScene(entry); });
         // The sound library is loaded once the first frame shows, and the device opened when it
         // has (Present); music the start scene has begun starts then.
         _soundToOpen = options.sound;
@@ -226,15 +217,9 @@ void DesktopBackend::OpenWindow() {
     }
 }
 
-std::string DesktopBackend::RasterStart() const {
-    return _options.rasterStart + "@" + std::to_string(_options.width) + "x" +
-           std::to_string(_options.height);
-}
-
 void DesktopBackend::Close() {
     if (_open) {
         _world->SetDrawHook(nullptr);
-        _world->SetScenePreparer(nullptr);
         _world->SetUrlOpener(nullptr);
         if (_sound && _world->Audio().Output() == _sound.get())
             _world->Audio().SetOutput(nullptr);
@@ -242,6 +227,9 @@ void DesktopBackend::Close() {
     _open = false;
     _soundToOpen = false;
     _presented = 0;
+    _coming = nullptr;
+    _loadsSeen = 0;
+    _nextCountdown = 0;
     _gate.Close();
     _sound.reset();
     _offscreen.reset();
@@ -364,21 +352,35 @@ void DesktopBackend::PrepareScene(const SceneEntry& entry) {
     {
         LogHold hold;
         entry.build(aside.NewEmptyScene(entry.path));
-        std::vector<Component*> components;
-        aside.ForEachObject([&](SceneObject& o) {
-            for (const auto& c : o.Components())
-                components.push_back(c.get());
-            return true;
-        });
-        for (Component* c : components)
-            c->BuiltAside();
     }
-    _scene->PreparePictures(aside);
+    // Inactive objects too: a scene may show one of them, or a copy, once it starts.
+    _scene->PreparePictures(aside, true);
+}
+
+void DesktopBackend::PrepareComingScenes() {
+    // The scene the loading overlay has named, once.
+    if (const SceneEntry* coming = _world->ComingScene(); coming != _coming) {
+        _coming = coming;
+        if (coming)
+            PrepareScene(*coming);
+    }
+    // The scenes a scene goes on to without the overlay, once its own first frames have shown.
+    if (_world->SceneLoads() != _loadsSeen) {
+        _loadsSeen = _world->SceneLoads();
+        _nextCountdown = kNextFrames;
+    } else if (_nextCountdown > 0 && --_nextCountdown == 0) {
+        const SceneRegistry& scenes = _world->Scenes();
+        if (const SceneEntry* shown = scenes.Entry(_world->ActiveScene().BuildIndex()))
+            for (const std::string& next : shown->next)
+                if (const SceneEntry* entry = scenes.Entry(scenes.Resolve(next)))
+                    PrepareScene(*entry);
+    }
 }
 
 void DesktopBackend::Draw() {
     if (!_scene)
         return;
+    PrepareComingScenes();
     _scene->Draw(*_world);
     DrawOverlays(*_scene);
 }

@@ -35,7 +35,6 @@
 #include "platform/core/Math.h"
 #include "platform/sdl/DesktopLoop.h"
 #include "platform/sdl/ParentalGate.h"
-#include "platform/sdl/ResidentHeap.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -63,10 +62,8 @@ struct DesktopOptions {
     // Where the bundled font is looked for ("fonts/..."); empty: AssetStore::DefaultRoots().
     std::vector<std::string> assetRoots;
     // A folder that keeps the window's picture rasters between runs (RasterFileCache); empty:
-    // none, every start rasterises its pictures. The rasters the last start of the same name
-    // (`rasterStart`, with the window's size) drew first are read while the window opens.
+    // none, every start rasterises its pictures.
     std::string rasterCache;
-    std::string rasterStart;
     // Loads the scene the run starts with into the world (may be empty). With a window and
     // threads it runs on a thread of its own while the video starts and the window and its
     // renderer are created (the world is that thread's alone until Init returns), and the
@@ -77,6 +74,9 @@ struct DesktopOptions {
 
 class DesktopBackend {
 public:
+    // Frames a scene shows before the scenes its index entry names as "next" are prepared (a
+    // sixth of a second: a child may tap on at once; the scene's own pictures come first).
+    static constexpr int kNextFrames = 10;
     // The font of labels that name none, found in the asset roots.
     static constexpr const char* kDefaultFont = "fonts/Comfortaa-Regular.ttf";
 
@@ -141,9 +141,11 @@ public:
     MixerOutput* Sound() const { return _sound.get(); }
 
 private:
-    // Builds a scene that is about to be loaded aside and starts making its pictures (the
-    // world's scene preparer).
+    // Builds a scene that is about to be loaded aside and queues its pictures.
     void PrepareScene(const SceneEntry& entry);
+    // Before each frame: prepares the scene the world says is coming (World::ComingScene), and
+    // a while after a scene has come, the scenes it goes on to.
+    void PrepareComingScenes();
     // Starts SDL's video for a window; false, with _noDisplay set, when there is no display.
     bool OpenVideo();
     // False, with _noDisplay set, when no display is named for SDL to find (Linux); cheap.
@@ -164,9 +166,10 @@ private:
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
     std::shared_ptr<RasterFileCache> _rasterFiles;
-    ResidentHeap _firstFrameHeap;  // room for the first frame's textures, until the window is open
-    std::string RasterStart() const;  // the start's name in the raster cache
-    void OpenWindow();                // the window and its renderer (null where they fail)
+    void OpenWindow();                    // the window and its renderer (null where they fail)
+    const SceneEntry* _coming = nullptr;  // the coming scene prepared last
+    uint64_t _loadsSeen = 0;              // the world's scene loads at the last frame
+    int _nextCountdown = 0;               // frames until the next scenes are prepared
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
     bool _soundToOpen = false;  // at a Present after the first, once the library has loaded

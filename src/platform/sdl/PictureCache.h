@@ -1,12 +1,16 @@
 #pragma once
 // Textures of picture files per renderer. An SVG is rasterised at the pixel size it is drawn,
-// with sizes quantised so that a scaling animation reuses a few rasterisations instead of making
-// one every frame; a PNG is decoded once and scaled when drawn.
+// with sizes quantised so that a scaling animation reuses a few rasters instead of making one
+// every frame; a PNG is decoded once and scaled when drawn.
 //
-// While deferring (a frame being drawn), an SVG raster not made yet is only noted and Get
-// returns nullptr; MakeDeferred then rasterises every noted one at once, on worker threads where
-// the build has them (not in the browser), and the caller draws the frame again.
+// Rasters are made by jobs on the shared WorkerPool, the most urgent first (Priority); the
+// renderer's thread only uploads them into textures. While deferring (a frame being drawn), a
+// raster not made yet is only noted and Get returns nullptr; MakeDeferred then waits for every
+// noted one (helping the workers) and the caller draws the frame again. With placeholders on (a
+// window), a picture that has a raster at another size is drawn from the nearest one, stretched,
+// while the exact one is made, instead of the frame waiting for it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,166 +25,157 @@ namespace Platform {
 
 class Picture;
 class RasterFileCache;
+class WorkerPool;
 
 class PictureCache {
 public:
     // Raster widths and heights are multiples of this many pixels.
     static constexpr int kSizeStep = 8;
-    // Rasterisations kept per SVG file; the least recently drawn goes first.
+    // Rasters kept per SVG file; the least recently drawn is evicted first.
     static constexpr size_t kSizesPerFile = 4;
-    // Frames a raster may go undrawn before it is let go (the pictures of a scene left behind).
+    // Frames a raster may go undrawn before it is evicted (the pictures of a scene left behind).
     static constexpr uint64_t kKeepFrames = 600;
+    // Seconds a frame spends on uploading rasters made in the background (and, without workers,
+    // on making them); those a frame draws placeholders for are uploaded whatever it takes.
+    static constexpr double kBackgroundSeconds = 0.004;
+    // The order background jobs are taken in: a raster a frame is drawing now (a placeholder
+    // stands in for it, or the frame waits), one a coming scene will draw, one off the screen.
+    enum class Priority { Drawn, Coming, OffScreen };
 
-    // Without a renderer (given later, SetRenderer) SVG rasters can be prepared, nothing made
-    // into textures.
+    // Without a renderer (given later, SetRenderer) rasters can be made, not uploaded.
     explicit PictureCache(SDL_Renderer* renderer);
     void SetRenderer(SDL_Renderer* renderer) { _renderer = renderer; }
     // Rasters are also kept in (and read from) this file cache between runs; none by default.
-    // `start` names this start (scene and screen size): the rasters its first frames make are
-    // listed in the cache for the next start of the same name to preload.
-    void UseFileCache(std::shared_ptr<RasterFileCache> cache, std::string start);
-    // Frames whose rasters make a start's list (written after each of them).
-    static constexpr uint64_t kStartFrames = 3;
+    void UseFileCache(std::shared_ptr<RasterFileCache> cache) { _fileCache = std::move(cache); }
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
     // The texture to draw the picture at about width x height pixels, or nullptr when its file
-    // cannot be read (logged once per file).
+    // cannot be read (logged once per file) or, while deferring, its raster is not made yet.
     SDL_Texture* Get(const Picture& picture, float width, float height);
-    // A picture not drawn this frame (off the screen) that may come: in a window (stand-ins on)
-    // its raster at that size is made in the background, and a raster it has is kept as if drawn.
+    // A picture not drawn this frame (off the screen) that may come: with placeholders on, its
+    // raster at that size is made in the background, and a raster it has is kept as if drawn.
     void Prefetch(const Picture& picture, float width, float height);
-    // Deferring on or off (off: Get rasterises at once, as outside a frame).
+    // Deferring on or off (off: Get makes a raster at once, as outside a frame).
     void SetDeferring(bool on) { _deferring = on; }
-    // While on, Get is asked for a scene still to come: the rasters it finds are held as those
-    // made for it are (a scene left earlier may have made them, and a long scene in between
-    // would otherwise see them let go).
-    void SetPreparing(bool on) { _preparing = on; }
+    // While on, Get and Prefetch are asked for a scene still to come: what they find or queue
+    // (at `priority`) is pinned until UnpinAll, so that a long scene in between does not
+    // evict it.
+    void SetPreparing(bool on, Priority priority = Priority::Coming) {
+        _preparing = on;
+        _preparingPriority = priority;
+    }
+    // Draw the nearest raster of a picture while the exact one is made (a window's frames;
+    // screenshots, exact, leave it off). Off by default.
+    void SetPlaceholders(bool on) { _placeholders = on; }
+
     // Rasters noted while deferring and not made yet.
     bool HasDeferred() const { return !_deferred.empty(); }
-    // Makes every noted raster (in parallel where there are threads); the next Get finds them.
+    // Makes every noted raster now: queued as drawn, waited for; the next Get finds them.
     void MakeDeferred();
-    // Starts making every noted raster in the background, so that a scene about to be shown
-    // finds its pictures ready: on worker threads where the build has them, else a few each
-    // frame in TakePrepared.
+    // Queues every noted raster for a coming scene (pinned; at the preparing priority).
     void PrepareDeferred();
-    // While a picture changes size (a scaling animation), a frame draws the nearest raster it
-    // has, stretched, and the exact one is made in the background, instead of every step being
-    // rasterised before the frame can show (a window's frames; screenshots, exact, leave it
-    // off). Off by default.
-    void SetStandIns(bool on) { _standIns = on; }
-    // Once a frame, before the frame clears the screen: makes textures of background rasters
-    // that are ready (within a few milliseconds; the rest wait for the next frame, or for a draw
-    // that needs them), and starts the next background batch.
+    // Once a frame, before it is drawn: uploads the rasters made in the background that are
+    // ready (within kBackgroundSeconds, placeholders' first); without workers, makes some first.
     void TakePrepared();
-    // Starts the queued background rasters, unless a batch is running.
-    void StartBackground();
-    // Makes every background raster now.
+    // Makes and uploads every background raster now.
     void WaitForPrepared();
-    // Rasters made ahead for a coming scene are kept, drawn or not, until this is called (a
-    // scene has come: SceneRenderer::Draw calls it after each new scene's first frame); then
-    // they are let go as any other once undrawn for kKeepFrames.
-    void ReleaseHeld();
-    // Background rasters not yet made into textures.
-    size_t PreparingCount() const;
-    // Worker threads MakeDeferred uses (0: it rasterises on the calling thread).
-    static unsigned WorkerCount();
-    // Pixel size rounded up to the size step (at least one step).
-    static int Quantise(float pixels);
-    // An SVG document's pixels at a size (nullptr when it cannot be read). A big raster is made in
-    // horizontal bands side by side, where there are threads and the document's root tag gives
-    // a viewBox the width and height match: at most kMostBands, one per kBandPixels.
-    static SDL_Surface* RasteriseSurface(const std::string& bytes, int width, int height);
-    // The same in one piece.
-    static SDL_Surface* RasteriseWhole(const std::string& bytes, int width, int height);
-    // RasteriseSurface's bands; nullptr when the raster is small, the document not banded or the
-    // build has no threads.
-    static SDL_Surface* RasteriseBands(const std::string& bytes, int width, int height);
-    static constexpr long kBandPixels = 600 * 1000;
-    static constexpr int kMostBands = 4;
-    // Ends a frame: lets go of rasters not drawn for kKeepFrames frames.
+    // Unpins what was made for a coming scene (a scene has come: SceneRenderer::Draw calls it
+    // after each new scene's first frame); it is then evicted as any other once undrawn.
+    void UnpinAll();
+    // Background rasters not uploaded yet.
+    size_t PreparingCount() const { return _jobs.size(); }
+    // Ends a frame: evicts rasters not drawn for kKeepFrames frames, unless pinned.
     void EndFrame();
-    // How many times a file was decoded or rasterised since the cache was made.
+    // How many times a file was decoded or rasterised (or read from the file cache) since the
+    // cache was made.
     size_t RasterCount() const { return _rasterCount; }
-    // Rasters held now.
+    // Rasters kept now.
     size_t Size() const;
     void Clear();
+
+    // Pixel size rounded up to the size step (at least one step, at most 4096).
+    static int Quantise(float pixels);
+    // The one place an SVG document becomes pixels: its raster at width x height pixels, or
+    // nullptr when it cannot be read. Thread-safe.
+    static SDL_Surface* Rasterise(const std::string& bytes, int width, int height);
+    // Names the rasteriser and its version, for the file cache's keys: a raster made by another
+    // is made afresh.
+    static std::string RasteriserVersion();
 
 private:
     struct Raster {
         int width = 0, height = 0;  // 0 x 0 for a PNG
         SDL_Texture* texture = nullptr;
         uint64_t lastUse = 0;    // for the choice among one file's sizes
-        uint64_t lastFrame = 0;  // for letting go
-        bool held = false;       // made ahead for a coming scene: kept until ReleaseHeld
+        uint64_t lastFrame = 0;  // for eviction
+        bool pinned = false;     // pinned for a coming scene until UnpinAll
     };
     struct FileEntry {
         bool svg = false;
         bool failed = false;
-        std::string bytes;  // the SVG source, read once
+        std::string bytes;  // the SVG source, read once; unchanged while jobs read it
         uint64_t hash = 0;  // of the bytes, for the file cache
         float aspect = 1;   // width / height of the SVG's own size
         std::vector<Raster> rasters;
     };
+    // A raster a worker makes; `surface` is the job's until `done`.
+    struct Made {
+        SDL_Surface* surface = nullptr;
+        std::atomic<bool> done{false};
+    };
+    struct Job {
+        std::string file;
+        int width = 0, height = 0;
+        Priority priority = Priority::Drawn;
+        bool pinned = false;
+        uint64_t id = 0;  // in the pool
+        std::shared_ptr<Made> made;
+    };
     struct Deferred {
         std::string file;
         int width = 0, height = 0;
-        bool ahead = false;      // for a scene still to come (held)
-        bool offScreen = false;  // not drawn yet: made after those that are
-        bool Same(const Deferred& o) const { return width == o.width && file == o.file; }
     };
+
     // The picture's entry, opened on first use; nullptr when it cannot be read (or, before the
     // renderer, is no SVG).
     FileEntry* Opened(const Picture& picture);
+    bool Open(const Picture& picture, FileEntry& entry);
     // The file's raster `width` pixels wide (a PNG's one texture), or nullptr.
     static Raster* Find(FileEntry& entry, int width);
     // The raster width and height for a picture drawn at about width x height pixels.
     static int Width(const FileEntry& entry, float width, float height);
     static int Height(const FileEntry& entry, int width);
-    // Keeps a raster asked for this frame (and, while preparing, held).
+    // Keeps a raster asked for this frame (and, while preparing, pins it).
     void Touch(Raster& r);
-    // Keeps a job's made surface as the file's raster, unless the file has that size already or
-    // failed; the texture, or nullptr.
-    SDL_Texture* KeepNew(const Deferred& job, SDL_Surface* surface);
-    bool Open(const Picture& picture, FileEntry& entry);
-    SDL_Texture* Rasterise(const std::string& file, FileEntry& entry, int width, int height);
+    // The background job for a file's raster of that width, or nullptr.
+    Job* FindJob(const std::string& file, int width);
+    // Queues a raster unless it is queued already (then it takes the more urgent priority).
+    void Queue(const std::string& file, int width, int height, Priority priority, bool pinned);
+    // Waits for the job (running it here if no worker has taken it), uploads its raster and
+    // forgets the job; the texture or nullptr.
+    SDL_Texture* Finish(const std::string& file, int width);
+    // Uploads a made raster as the file's (freeing the surface); the texture, or nullptr.
+    SDL_Texture* Upload(const std::string& file, SDL_Surface* surface, int width, int height,
+                        bool pinned);
     // The pixels of an SVG at a size, from the file cache or rasterised (and then stored there).
     // Thread-safe: no renderer, no state of the cache but the file cache's folder.
     SDL_Surface* MakeSurface(const FileEntry& entry, int width, int height) const;
-    // Makes a texture of a raster and keeps it; frees the surface.
-    SDL_Texture* Keep(const std::string& file, FileEntry& entry, SDL_Surface* surface, int width,
-                      int height);
-
-    // Adds a raster to the background queue unless it is there or being made.
-    void Queue(const Deferred& job);
-    // Finishes the running batch (waits for its workers) and keeps all it made (or, with
-    // `keep` false, lets it go).
-    void FinishBatch(bool keep = true);
-    // Keeps the batch's job i (its surface made) and marks it taken.
-    void KeepPrepared(size_t i);
-    // Keeps the running batch's jobs that are among `needed` now (waiting for their workers),
-    // leaving the rest to later frames.
-    void TakeFromBatch(const std::vector<Deferred>& needed);
-    // Whether the batch's job i has its surface: with threads, made by a worker (waited for when
-    // `wait`); without, made now.
-    bool Made(size_t i, bool wait);
 
     SDL_Renderer* _renderer;
+    WorkerPool* _pool;
     std::unordered_map<std::string, FileEntry> _files;
     uint64_t _clock = 0;
     uint64_t _frame = 0;
     size_t _rasterCount = 0;
     std::shared_ptr<RasterFileCache> _fileCache;
-    std::string _start;
-    std::vector<std::pair<uint64_t, std::pair<int, int>>> _startList;  // hash, size
     bool _deferring = false;
     bool _preparing = false;
+    Priority _preparingPriority = Priority::Coming;
+    bool _placeholders = false;
     std::vector<Deferred> _deferred;
-    bool _standIns = false;
-    std::vector<Deferred> _queued;  // background rasters waiting for the next batch
-    struct Batch;                   // background rasters being made
-    std::unique_ptr<Batch> _batch;
+    std::vector<Job> _jobs;  // queued, running or made, not uploaded yet
 };
 
 }  // namespace Platform

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace Platform {
 namespace {
@@ -35,7 +34,8 @@ std::string RasterFileCache::UserFolder() {
     return (base / "clinic" / "rasters").string();
 }
 
-RasterFileCache::RasterFileCache(std::string folder) : _folder(std::move(folder)) {
+RasterFileCache::RasterFileCache(std::string folder, std::string_view rasteriser)
+    : _folder(std::move(folder)), _rasteriser(Hash(rasteriser)) {
     if (_folder.empty())
         return;
     std::error_code error;
@@ -45,94 +45,6 @@ RasterFileCache::RasterFileCache(std::string folder) : _folder(std::move(folder)
         return;
     }
     Trim();
-}
-
-RasterFileCache::~RasterFileCache() {
-    for (std::thread& t : _workers)
-        t.join();
-}
-
-std::vector<RasterFileCache::Key> RasterFileCache::StartList(const std::string& start) const {
-    std::vector<Key> keys;
-    if (_folder.empty())
-        return keys;
-    char name[48];
-    std::snprintf(name, sizeof name, "start-%016llx.list",
-                  static_cast<unsigned long long>(Hash(start)));
-    std::ifstream in(fs::path(_folder) / name);
-    Key k;
-    while (in >> std::hex >> k.hash >> std::dec >> k.width >> k.height)
-        if (k.width > 0 && k.height > 0)
-            keys.push_back(k);
-    return keys;
-}
-
-void RasterFileCache::WriteStartList(const std::string& start, const std::vector<Key>& keys) const {
-    if (_folder.empty() || StartList(start) == keys)
-        return;
-    char name[48];
-    std::snprintf(name, sizeof name, "start-%016llx.list",
-                  static_cast<unsigned long long>(Hash(start)));
-    fs::path file = fs::path(_folder) / name;
-    fs::path partial = file;
-    partial += ".partial";
-    {
-        std::ofstream out(partial);
-        for (const Key& k : keys)
-            out << std::hex << k.hash << std::dec << ' ' << k.width << ' ' << k.height << '\n';
-        if (!out)
-            return;
-    }
-    std::error_code error;
-    fs::rename(partial, file, error);
-}
-
-void RasterFileCache::Preload(const std::vector<Key>& keys) {
-#if CLINIC_THREADS
-    std::vector<Key> todo;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        for (const Key& k : keys)
-            if (_preloaded.emplace(k, Preloaded{}).second)
-                todo.push_back(k);
-    }
-    if (todo.empty())
-        return;
-    unsigned workers = std::min<unsigned>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u),
-                                          static_cast<unsigned>(todo.size()));
-    auto next = std::make_shared<std::atomic<size_t>>(0);
-    auto list = std::make_shared<std::vector<Key>>(std::move(todo));
-    for (unsigned w = 0; w < workers; ++w)
-        _workers.emplace_back([this, next, list] {
-            for (size_t i; (i = next->fetch_add(1)) < list->size();) {
-                const Key& k = (*list)[i];
-                Preloaded made;
-                made.found = Load(k.hash, k.width, k.height, made.pixels, made.format);
-                made.done = true;
-                std::lock_guard<std::mutex> lock(_mutex);
-                _preloaded[k] = std::move(made);
-                _ready.notify_all();
-            }
-        });
-#else
-    (void)keys;
-#endif
-}
-
-bool RasterFileCache::TakePreloaded(const Key& key, std::vector<uint32_t>& pixels,
-                                    uint32_t& format) {
-    std::unique_lock<std::mutex> lock(_mutex);
-    auto it = _preloaded.find(key);
-    if (it == _preloaded.end())
-        return false;
-    _ready.wait(lock, [&] { return it->second.done; });
-    bool found = it->second.found;
-    if (found) {
-        pixels = std::move(it->second.pixels);
-        format = it->second.format;
-    }
-    _preloaded.erase(it);
-    return found;
 }
 
 uint64_t RasterFileCache::Hash(std::string_view bytes) {
@@ -146,9 +58,10 @@ uint64_t RasterFileCache::Hash(std::string_view bytes) {
 }
 
 std::string RasterFileCache::FileOf(uint64_t hash, int width, int height) const {
-    char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%dx%d.raster", static_cast<unsigned long long>(hash),
-                  width, height);
+    char name[80];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d-%016llx.raster",
+                  static_cast<unsigned long long>(hash), width, height,
+                  static_cast<unsigned long long>(_rasteriser));
     return (fs::path(_folder) / name).string();
 }
 

@@ -81,7 +81,7 @@ void SceneRenderer::SetRenderer(SDL_Renderer* renderer) {
     _texts->SetRenderer(renderer);
 }
 
-void SceneRenderer::PreparePictures(World& world) {
+void SceneRenderer::PreparePictures(World& world, bool inactiveToo) {
     _world = &world;
     const Screen& screen = world.GetScreen();
     _screenWidth = static_cast<float>(screen.width);
@@ -89,14 +89,22 @@ void SceneRenderer::PreparePictures(World& world) {
     _unitsPerPixel = world.GetCamera().UnitsPerPixel();
     _noting = true;
     _pictures->SetDeferring(true);
-    _pictures->SetPreparing(true);
-    for (const auto& root : world.ActiveScene().Roots())
-        DrawObject(*root);
+    // What the scene shows at its start, then what its inactive objects show, after the rest.
+    for (bool inactive : {false, true}) {
+        if (inactive && !inactiveToo)
+            break;
+        _inactiveToo = inactive;
+        _pictures->SetPreparing(
+            true, inactive ? PictureCache::Priority::OffScreen : PictureCache::Priority::Coming);
+        for (const auto& root : world.ActiveScene().Roots())
+            DrawObject(*root);
+        _pictures->PrepareDeferred();
+    }
+    _inactiveToo = false;
     _pictures->SetPreparing(false);
     _pictures->SetDeferring(false);
     _noting = false;
     _world = nullptr;
-    _pictures->PrepareDeferred();
 }
 
 void SceneRenderer::Draw(World& world) {
@@ -130,10 +138,9 @@ void SceneRenderer::Draw(World& world) {
     }
     _noting = false;
     _pictures->SetDeferring(false);
-    _pictures->StartBackground();
-    // What was prepared for the new scene has been drawn: the rest need not be held any longer.
+    // What was prepared for the new scene has been drawn: the rest need not be pinned any longer.
     if (newScene)
-        _pictures->ReleaseHeld();
+        _pictures->UnpinAll();
     _world = nullptr;
 }
 
@@ -143,7 +150,7 @@ void SceneRenderer::EndFrame() {
 }
 
 void SceneRenderer::DrawObject(const SceneObject& o) {
-    if (!o.ActiveInHierarchy())
+    if (!o.ActiveInHierarchy() && !_inactiveToo)
         return;
     float alpha = -1;  // computed once, for the first component that draws
     for (const auto& c : o.Components()) {

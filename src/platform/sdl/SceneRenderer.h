@@ -41,11 +41,12 @@ public:
 
     // Clears to the background and draws the whole world at its screen size.
     void Draw(World& world);
-    // Walks the world's active scene as Draw would, drawing nothing, and starts preparing the
-    // pictures it would draw that are not made yet (PictureCache::PrepareDeferred): a scene
-    // built ahead of showing it.
-    void PreparePictures(World& world);
-    // Lets the caches know a frame was drawn (old texts are let go).
+    // Walks the world's active scene as Draw would, drawing nothing, and queues the pictures it
+    // would draw that are not made yet (PictureCache::PrepareDeferred): a scene built ahead of
+    // showing it. With `inactiveToo`, so are its inactive objects' pictures, after the rest (what
+    // the scene shows once it starts, such as the patient a stage copies from its templates).
+    void PreparePictures(World& world, bool inactiveToo = false);
+    // Lets the caches know a frame was drawn (old texts are evicted).
     void EndFrame();
 
     // Overlay drawing in pixels with the origin at the top-left (what SDL uses).
@@ -81,6 +82,7 @@ private:
     // Set for the frame being drawn.
     const World* _world = nullptr;
     bool _noting = false;      // pictures are asked for, nothing is drawn
+    bool _inactiveToo = false;  // inactive objects are walked too (while noting)
     uint64_t _drawnLoads = 0;  // the world's scene loads at the last frame drawn
     float _unitsPerPixel = 1;
     float _screenWidth = 0, _screenHeight = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts per file and pixel size, and textures of rendered texts per text, size, colour and wrap
 // width, so that a label is rendered again only when what it shows changes. Texts not drawn for a
-// while are let go, so a changing counter does not pile up textures.
+// while are evicted, so a changing counter does not pile up textures.
 
 #include <cstdint>
 #include <map>
@@ -19,7 +19,7 @@ enum class TextAlign;
 
 class TextCache {
 public:
-    // Frames a text (or a font size) may go undrawn before it is let go.
+    // Frames a text (or a font size) may go undrawn before it is evicted.
     static constexpr uint64_t kKeepFrames = 120;
 
     explicit TextCache(SDL_Renderer* renderer);

@@ -98,10 +98,6 @@ void MainStageManager::PlacePatient() {
     _characterAnimator = ControllerOfFirstChild(&patient);
 }
 
-void MainStageManager::BuiltAside() {
-    PlacePatient();
-}
-
 void MainStageManager::BeforeFirstFrame() {
     Platform::Button* button =
         audioButton ? audioButton->GetComponent<Platform::Button>() : nullptr;

@@ -163,8 +163,6 @@ public:
     // popup object or nothing; "ChangeUserInterfaceInteractionState" takes a bool.
     void VisitOperations(Platform::OperationVisitor& v) override;
     void CheckLayout(std::vector<std::string>& problems) const override;
-    // Places the selected patient in a stage built ahead, so that its pictures are prepared.
-    void BuiltAside() override;
 
 protected:
     void OnCreated() override;

@@ -190,27 +190,22 @@ TEST_F(ObjectTest, SurvivorsOutliveSceneLoads) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scenes/Missing"));
 }
 
-// A scene's next scenes are prepared half a second after it loads, once; an unknown scene is not
-// prepared, and without a preparer nothing happens.
-TEST_F(ObjectTest, TheNextScenesArePreparedHalfASecondAfterALoad) {
+// The scene the loading overlay names is the world's coming scene until a scene loads; an
+// unknown one is refused and leaves it as it was.
+TEST_F(ObjectTest, AComingSceneIsKnownUntilTheNextLoad) {
     auto empty = [](Scene&) { return true; };
-    t.world.Scenes().Add("Scenes/Menu", empty, {"Scenes/Select", "Scenes/Gone"});
+    t.world.Scenes().Add("Scenes/Menu", empty);
     t.world.Scenes().Add("Scenes/Select", empty);
-    std::vector<std::pair<uint64_t, std::string>> prepared;
-    t.world.SetScenePreparer(
-        [&](World& w, const SceneEntry& e) { prepared.emplace_back(w.Frame(), e.path); });
-    t.world.LoadScene("Scenes/Menu");
-    t.Frames(1);
-    const uint64_t loaded = t.world.Frame();
-    t.Frames(60);
-    ASSERT_EQ(prepared.size(), 1u);
-    EXPECT_EQ(prepared[0].first, loaded + 30);
-    EXPECT_EQ(prepared[0].second, "Scenes/Select");
+    EXPECT_EQ(t.world.ComingScene(), nullptr);
+    EXPECT_TRUE(t.world.PrepareScene("Select"));
     EXPECT_FALSE(t.world.PrepareScene("Scenes/Gone"));
-    EXPECT_TRUE(t.world.PrepareScene("Select"));
-    EXPECT_EQ(prepared.size(), 2u);
-    t.world.SetScenePreparer(nullptr);
-    EXPECT_TRUE(t.world.PrepareScene("Select"));
+    ASSERT_NE(t.world.ComingScene(), nullptr);
+    EXPECT_EQ(t.world.ComingScene()->path, "Scenes/Select");
+    t.Frames(3);
+    EXPECT_NE(t.world.ComingScene(), nullptr) << "until a scene loads";
+    t.world.LoadScene("Scenes/Select");
+    t.Frames(1);
+    EXPECT_EQ(t.world.ComingScene(), nullptr);
 }
 
 TEST(TransformTest, WorldPositionFollowsParentsScaleAndRotation) {

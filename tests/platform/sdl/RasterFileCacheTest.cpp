@@ -43,7 +43,8 @@ struct Drawn {
 };
 
 // One frame of the picture on a 64 x 64 software renderer with a picture cache over `folder`.
-Drawn DrawWith(const std::string& folder, const std::shared_ptr<Picture>& picture) {
+Drawn DrawWith(const std::string& folder, const std::shared_ptr<Picture>& picture,
+               const std::string& rasteriser = "SDL_image") {
     Testing::TestWorld t;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -52,7 +53,7 @@ Drawn DrawWith(const std::string& folder, const std::shared_ptr<Picture>& pictur
         t.world.GetScreen() = {64, 64, 96};
         SceneRenderer scene(renderer, "");
         if (!folder.empty())
-            scene.Pictures().UseFileCache(std::make_shared<RasterFileCache>(folder), "");
+            scene.Pictures().UseFileCache(std::make_shared<RasterFileCache>(folder, rasteriser));
         Image& image = t.Make("Picture").AddComponent<Image>();
         image.picture = picture;
         image.size = {1400, 1400};  // the whole screen
@@ -98,6 +99,11 @@ TEST(RasterFileCache, ASecondCacheDrawsTheSamePixelsFromTheFilesUntilThePictureC
     Drawn edited = DrawWith(folder.string(), picture);
     EXPECT_EQ(edited.rasterised, 2u);
     EXPECT_NE(edited.pixels, first.pixels);
+
+    // So is another rasteriser's raster.
+    Drawn other = DrawWith(folder.string(), picture, "SDL_image, a later version");
+    EXPECT_EQ(other.rasterised, 3u);
+    EXPECT_EQ(other.pixels, edited.pixels);
 
     // A damaged file is rasterised afresh (and written again).
     for (const auto& f : fs::directory_iterator(folder))

@@ -260,10 +260,10 @@ struct SoftwareScreen {
     PictureCache& Pictures() { return scene.Pictures(); }
 };
 
-// A window's screen: drawing `world` from now on, with stand-ins for pictures being made.
+// A window's screen: drawing `world` from now on, with placeholders for pictures being made.
 struct WindowScreen : SoftwareScreen {
     explicit WindowScreen(World& world) {
-        Pictures().SetStandIns(true);
+        Pictures().SetPlaceholders(true);
         Draw(world);
     }
 };
@@ -294,7 +294,7 @@ TEST(SdlPictureCache, RasterisesOncePerSizeAcrossFrames) {
     }
     EXPECT_EQ(screen.Pictures().RasterCount(), 4u);
 
-    // Out of sight long enough, it is let go; back in sight, it is rasterised again.
+    // Out of sight long enough, it is evicted; back in sight, it is rasterised again.
     o.SetActive(false);
     t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 60);
     EXPECT_EQ(screen.Pictures().Size(), 0u);
@@ -334,7 +334,7 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
     EXPECT_EQ(screen.Pictures().PreparingCount(), 0u);
     EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u) << "and drawn";
 
-    // A scene prepared long before it comes keeps its pictures until a scene has come.
+    // A scene prepared long before it comes keeps its pictures pinned until a scene has come.
     {
         World aside;
         build(aside);
@@ -342,12 +342,12 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
         screen.scene.PreparePictures(aside);
     }
     t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 120);
-    EXPECT_EQ(screen.Pictures().Size(), 2u) << "held, undrawn";
-    screen.Pictures().ReleaseHeld();
+    EXPECT_EQ(screen.Pictures().Size(), 2u) << "pinned, undrawn";
+    screen.Pictures().UnpinAll();
     t.Frames(60);
-    EXPECT_EQ(screen.Pictures().Size(), 1u) << "let go once released";
+    EXPECT_EQ(screen.Pictures().Size(), 1u) << "evicted once unpinned";
 
-    // One made earlier (drawn by a scene that is left) is held as well when a coming scene asks
+    // One made earlier (drawn by a scene that is left) is pinned as well when a coming scene asks
     // for it.
     t.world.ActiveScene().Roots()[0]->SetActive(false);
     {
@@ -359,9 +359,42 @@ TEST(SdlPictureCache, PicturesPreparedFromASceneBuiltAsideAreNotMadeAgainWhenItS
     EXPECT_EQ(screen.Pictures().Size(), 1u) << "asked for by the coming scene";
 }
 
+// With its inactive objects, a coming scene's pictures are made ahead after the shown ones: a
+// template the scene shows at its start (the stage's patient) draws from what was made.
+TEST(SdlPictureCache, AComingScenesInactivePicturesAreMadeAheadWhenAsked) {
+    Testing::TestWorld t;
+    SoftwareScreen screen;
+    ASSERT_NE(screen.renderer, nullptr);
+    auto build = [](World& world) {
+        world.GetScreen() = {320, 180, 96};
+        Scene& scene = world.NewEmptyScene("Scenes/Next");
+        SceneObject& templates = scene.CreateObject("Templates");
+        templates.SetActive(false);
+        Image& patient = scene.CreateObject("Patient", &templates).AddComponent<Image>();
+        patient.picture = HalvesPicture();
+        patient.size = {600, 600};
+        return &templates;
+    };
+    for (bool inactiveToo : {false, true}) {
+        World aside;
+        build(aside);
+        screen.scene.PreparePictures(aside, inactiveToo);
+        EXPECT_EQ(screen.Pictures().PreparingCount(), inactiveToo ? 1u : 0u);
+    }
+    screen.Pictures().WaitForPrepared();
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u);
+
+    build(t.world)->SetActive(true);
+    screen.Draw(t.world);
+    t.world.FlushBirths();
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u) << "nothing made again";
+    EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u);
+}
+
 // In a window, a picture that changes size is drawn at once from the raster it has, and the
 // exact size comes from the background a frame or so later.
-TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheExactOneIsMade) {
+TEST(SdlPictureCache, WithPlaceholdersAResizedPictureDrawsItsNearestRasterUntilTheExactOneIsMade) {
     Testing::TestWorld t;
     WindowScreen screen(t.world);
     ASSERT_NE(screen.renderer, nullptr);
@@ -377,60 +410,6 @@ TEST(SdlPictureCache, WithStandInsAResizedPictureDrawsItsNearestRasterUntilTheEx
     EXPECT_EQ(screen.Pictures().PreparingCount(), 0u);
     t.Frames(1);
     EXPECT_EQ(screen.Pictures().RasterCount(), 2u) << "the exact size is drawn from then on";
-}
-
-// A big raster is made in bands side by side: the picture made whole, but for anti-aliasing
-// within a few levels at a few edge pixels. A document whose root tag the bands cannot follow
-// is made whole.
-TEST(SdlPictureCache, ABigRasterMadeInBandsIsThePictureMadeWhole) {
-    const std::string body =
-        "<rect width='200' height='100' fill='#ffffff'/>"
-        "<circle cx='100' cy='50' r='45' fill='#ff0000'/>"
-        "<path d='M0 0 C60 100 140 0 200 100' stroke='#0000ff' stroke-width='3' fill='none'/>"
-        "</svg>";
-    const std::string banded =
-        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100' "
-        "width='400' height='200'>" +
-        body;
-    const std::string whole =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>" + body;
-    const int w = 2000, h = 1000;  // 2 million pixels: three bands
-    ASSERT_GE(static_cast<long>(w) * h / PictureCache::kBandPixels, 3);
-    struct Case {
-        const std::string& svg;
-        bool inBands;
-    } cases[] = {{banded, true}, {whole, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.inBands ? "in bands" : "whole");
-        SDL_Surface* bands = PictureCache::RasteriseBands(c.svg, w, h);
-        EXPECT_EQ(bands != nullptr, c.inBands);
-        SDL_FreeSurface(bands);
-        SDL_Surface* made = PictureCache::RasteriseSurface(c.svg, w, h);
-        SDL_Surface* reference = PictureCache::RasteriseWhole(c.svg, w, h);
-        ASSERT_NE(made, nullptr);
-        ASSERT_NE(reference, nullptr);
-        ASSERT_EQ(made->w, w);
-        ASSERT_EQ(made->h, h);
-        ASSERT_EQ(made->format->format, reference->format->format);
-        int most = 0;
-        long off = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w * 4; ++x) {
-                int d = std::abs(
-                    static_cast<const uint8_t*>(made->pixels)[y * made->pitch + x] -
-                    static_cast<const uint8_t*>(reference->pixels)[y * reference->pitch + x]);
-                most = std::max(most, d);
-                off += d > 2;
-            }
-        if (c.inBands) {
-            EXPECT_LE(most, 48);
-            EXPECT_LT(off, w) << "a few edge pixels";
-        } else {
-            EXPECT_EQ(most, 0);
-        }
-        SDL_FreeSurface(made);
-        SDL_FreeSurface(reference);
-    }
 }
 
 // A coming scene's first frame waits for the rasters it draws, not for those made ahead for

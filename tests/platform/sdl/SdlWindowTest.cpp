@@ -147,6 +147,38 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
         backend.Present();
     }
     EXPECT_EQ(clicks, 1);
+
+    // The scene the world names as coming is built aside and its picture made ahead; half a
+    // second after a scene has come, so are the scenes its entry names as next.
+    auto sceneOf = [](const char* file, const char* colour) {
+        auto picture = std::make_shared<Picture>();
+        picture->width = picture->height = 100;
+        picture->file = SdlTesting::WriteFile(
+            file, std::string("<svg xmlns='http://www.w3.org/2000/svg' width='100' "
+                              "height='100'><rect width='100' height='100' fill='") +
+                      colour + "'/></svg>");
+        return [picture](Scene& scene) {
+            scene.CreateObject("Picture").AddComponent<Image>().picture = picture;
+            return true;
+        };
+    };
+    t.world.Scenes().Add("Scenes/Coming", sceneOf("coming.svg", "#ff00ff"), {"Scenes/Next"});
+    t.world.Scenes().Add("Scenes/Next", sceneOf("next.svg", "#00ffff"));
+    PictureCache& pictures = backend.WindowRenderer()->Pictures();
+    const size_t made = pictures.RasterCount();
+    EXPECT_TRUE(t.world.PrepareScene("Scenes/Coming"));
+    t.world.Step(1.0 / 60);
+    t.world.Step(1.0 / 60);
+    pictures.WaitForPrepared();
+    EXPECT_EQ(pictures.RasterCount(), made + 1) << "the coming scene's picture, once";
+    ASSERT_TRUE(t.world.LoadScene("Scenes/Coming"));
+    for (int i = 0; i < 1 + DesktopBackend::kNextFrames - 1; ++i)
+        t.world.Step(1.0 / 60);
+    pictures.WaitForPrepared();
+    EXPECT_EQ(pictures.RasterCount(), made + 1) << "drawn from the one made ahead; next not yet";
+    t.world.Step(1.0 / 60);
+    pictures.WaitForPrepared();
+    EXPECT_EQ(pictures.RasterCount(), made + 2) << "the next scene's picture";
 }
 
 }  // namespace

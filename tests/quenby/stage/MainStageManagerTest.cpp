@@ -50,27 +50,6 @@ TEST(MainStageManagerTest, PlacesACloneOfTheSelectedTemplateUnderTheHolder) {
     }
 }
 
-// A stage built aside (to prepare its pictures while another scene shows) places the patient the
-// running game has selected, in its own world only.
-TEST(MainStageManagerTest, AStageBuiltAsidePlacesTheSelectedPatientInItsOwnWorld) {
-    StageScene running({.selectedPatientIndex = 1});
-    World aside;
-    Scene& scene = aside.NewEmptyScene("Scenes/Quenby/MainStage");
-    SceneObject& holder = scene.CreateObject("CharacterHolder");
-    std::vector<Platform::Ref<SceneObject>> characters;
-    for (const char* name : {"Patient0", "Patient1"})
-        characters.push_back(&scene.CreateObject(name));
-    auto& stage = scene.CreateObject("Stage").AddComponent<MainStageManager>();
-    stage.characters = characters;
-    stage.characterHolder = &holder;
-    stage.BuiltAside();
-    ASSERT_EQ(holder.Children().size(), 1u);
-    EXPECT_EQ(holder.Children()[0]->Name(), "Patient1") << "the selected patient";
-    EXPECT_EQ(&holder.Children()[0]->GetWorld(), &aside);
-    EXPECT_EQ(MainStageManager::Instance.Get(), running.stage) << "the running stage stays";
-    EXPECT_EQ(running.Patient()->Name(), running.templates[1]->Name());
-}
-
 TEST(MainStageManagerTest, PatientNumberWithoutATemplatePlacesNobodyAndLeavesTheStageUsable) {
     for (int index : {-1, 2}) {
         SCOPED_TRACE("patient " + std::to_string(index));
