@@ -290,8 +290,8 @@ void ExpectLeftCleanly(StagePlay& play, size_t command) {
             homeAt = time;
         if (homeAt >= 0 && Stage())
             for (SceneObject* tool : ShownTools(world))
-                if (auto* d = tool->GetComponent<ItemDrag>())
-                    held = held || d->isHoldingItem;
+                if (auto* d = tool->GetComponent<ItemDrag>())  // in the player's hand
+                    held = held || (d->isHoldingItem && d->Enabled());
     };
     play.Run();
     EXPECT_EQ(play.status, 0);
