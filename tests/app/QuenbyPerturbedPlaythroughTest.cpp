@@ -301,7 +301,12 @@ void ExpectLeftCleanly(StagePlay& play, size_t command) {
     if (homeAt < 0)
         return;  // a popup covered Home: the treatment simply stopped there
     EXPECT_FALSE(held);
-    EXPECT_EQ(play.Events("scene", "path", "Scenes/Quenby/MainMenu").size(), 1u) << play.Problems();
+    // Home, or the next patient when the stage was already on its way there: one way out.
+    EXPECT_EQ(play.Events("scene", "path", "Scenes/Quenby/MainMenu").size() +
+                  play.Events("scene", "path", "Scenes/Quenby/PatientSelect").size(),
+              1u)
+        << play.Problems();
+    EXPECT_EQ(play.Events("anim", "state", "LoadingArriving").size(), 1u) << "one curtain";
     for (const nlohmann::json* e : play.Events("param"))
         if ((*e)["name"] == "IsOpen" && (*e)["value"] == 1 && (*e)["t"].get<double>() > homeAt &&
             (*e)["object"].get<std::string>().rfind("Canvas/Popups/", 0) == 0)
