@@ -220,10 +220,18 @@ private:
             _lastOpen = openObject ? Platform::Ref<Platform::SceneObject>(openObject)
                                    : Platform::Ref<Platform::SceneObject>();
         }
+        const std::vector<Platform::SceneObject*> shown = StageInvariants::ShownPopups(world);
         for (auto it = _closing.begin(); it != _closing.end();) {
             Platform::SceneObject* popup = it->popup.Get();
             if (!popup || popup == openObject) {
                 it = _closing.erase(it);
+                continue;
+            }
+            // Still open under another one (the picker under its offer): its leaving starts
+            // when it closes.
+            if (std::find(shown.begin(), shown.end(), popup) != shown.end()) {
+                it->at = _time;
+                ++it;
                 continue;
             }
             if (_time - it->at < kPopupGoneAfter) {

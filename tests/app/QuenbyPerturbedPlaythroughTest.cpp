@@ -290,8 +290,8 @@ void ExpectLeftCleanly(StagePlay& play, size_t command) {
             homeAt = time;
         if (homeAt >= 0 && Stage())
             for (SceneObject* tool : ShownTools(world))
-                if (auto* d = tool->GetComponent<ItemDrag>())
-                    held = held || d->isHoldingItem;
+                if (auto* d = tool->GetComponent<ItemDrag>())  // in the player's hand
+                    held = held || (d->isHoldingItem && d->Enabled());
     };
     play.Run();
     EXPECT_EQ(play.status, 0);
@@ -301,7 +301,12 @@ void ExpectLeftCleanly(StagePlay& play, size_t command) {
     if (homeAt < 0)
         return;  // a popup covered Home: the treatment simply stopped there
     EXPECT_FALSE(held);
-    EXPECT_EQ(play.Events("scene", "path", "Scenes/Quenby/MainMenu").size(), 1u) << play.Problems();
+    // Home, or the next patient when the stage was already on its way there: one way out.
+    EXPECT_EQ(play.Events("scene", "path", "Scenes/Quenby/MainMenu").size() +
+                  play.Events("scene", "path", "Scenes/Quenby/PatientSelect").size(),
+              1u)
+        << play.Problems();
+    EXPECT_EQ(play.Events("anim", "state", "LoadingArriving").size(), 1u) << "one curtain";
     for (const nlohmann::json* e : play.Events("param"))
         if ((*e)["name"] == "IsOpen" && (*e)["value"] == 1 && (*e)["t"].get<double>() > homeAt &&
             (*e)["object"].get<std::string>().rfind("Canvas/Popups/", 0) == 0)
@@ -322,32 +327,40 @@ TEST(QuenbyPerturbedPlaythroughHome, LeavesCleanlyWhereverHomeIsTapped) {
     std::printf("perturbed HomeThenTool: %d runs of %zu commands\n", runs, commands);
 }
 
-// The long run: each stumble after each command on its own.
+// The long run: each stumble after each command on its own (CLINIC_PERTURBED_KIND=k, 0 to 4 in
+// the order of kNames, runs one stumble only).
 TEST(QuenbyPerturbedPlaythroughLong, EveryStumbleAfterEveryCommandOnItsOwn) {
     if (EnvInt("CLINIC_PERTURBED_ALL", 0) == 0)
         GTEST_SKIP() << "a long run only with CLINIC_PERTURBED_ALL=1";
+    const char* only = std::getenv("CLINIC_PERTURBED_KIND");
     const size_t commands = CommandCount();
     int runs = 0, passed = 0;
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = 0; kind < 5; ++kind) {
+        if (only && std::atoi(only) != kind)
+            continue;
         for (size_t command = 0; command < commands; ++command) {
             SCOPED_TRACE(std::string(kNames[kind]) + " after command " + std::to_string(command));
             StagePlay play;
-            Perturb(play, static_cast<Stumble>(kind), [command](size_t i) { return i == command; });
-            play.Run();
-            const bool ok = play.status == 0 && play.invariants.Failures().empty() &&
-                            play.warnings.empty() && play.scriptFailure.empty() &&
-                            play.Toggles("Canvas/Popups/BadgesPopup", true).size() == 7;
-            ExpectFinished(play);
+            const bool home = static_cast<Stumble>(kind) == Stumble::HomeThenTool;
+            Perturb(
+                play, static_cast<Stumble>(kind), [command](size_t i) { return i == command; },
+                home ? std::optional<size_t>(command) : std::nullopt);
+            const size_t failuresBefore =
+                testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            if (home) {
+                ExpectLeftCleanly(play, command);
+            } else {
+                play.Run();
+                ExpectFinished(play);
+            }
+            const size_t failuresAfter =
+                testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             ++runs;
-            passed += ok ? 1 : 0;
+            if (failuresAfter == failuresBefore)
+                ++passed;
+            else
+                std::printf("perturbed %s after command %zu failed\n", kNames[kind], command);
         }
-    for (size_t command = 0; command < commands; ++command) {
-        StagePlay play;
-        Perturb(
-            play, Stumble::HomeThenTool, [command](size_t i) { return i == command; }, command);
-        ExpectLeftCleanly(play, command);
-        ++runs;
-        passed += play.invariants.Failures().empty() && play.warnings.empty() ? 1 : 0;
     }
     std::printf("perturbed, each stumble on its own: %d of %d runs passed\n", passed, runs);
 }

@@ -266,6 +266,10 @@ void MainStageManager::GoToNextPatient() {
 // Popups
 
 void MainStageManager::OpenPopup(PanelGroup* popup) {
+    // Under the curtain nothing can be played: a routine begun before (the X-ray's puzzle, a
+    // badge) opens nothing once the stage is leaving.
+    if (_leaving)
+        return;
     _popups.Open(popup);
 }
 
@@ -368,7 +372,11 @@ void MainStageManager::GoToHomeMenu() {
 }
 
 Routine MainStageManager::LoadingTransition(std::string target) {
-    return Common::LoadingOverlay::Transition(loadingHolder, std::move(target), "MainStageManager");
+    co_await Common::LoadingOverlay::Transition(loadingHolder, std::move(target),
+                                                "MainStageManager");
+    // Still here once the overlay is done: no scene is on its way (none to load, or no overlay),
+    // so the way out is open again. After a load the overlay keeps covering until the scene goes.
+    _leaving = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -134,6 +134,7 @@ public:
     void GoToNextPatient();
 
     // --- popups, controls, transitions ---
+    // Opens `popup` over any other (nothing while the stage is leaving).
     void OpenPopup(Platform::PanelGroup* popup) override;
     // Closes `popup`, or with none the popup opened last (nothing if none is open).
     void ClosePopup(Platform::PanelGroup* popup = nullptr) override;

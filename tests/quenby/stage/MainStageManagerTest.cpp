@@ -401,19 +401,20 @@ TEST(MainStageManagerTest, LeavingPlaysTheOverlayForTwoSecondsThenLoads) {
         bool overlay;
         void (MainStageManager::*leave)();
         const char* scene;  // nullptr: the stage stays
-        size_t clicks;
+        size_t clicks;      // after two calls in a row: a second one while leaving does nothing
     };
     const Case cases[] = {
         {"home", true, &MainStageManager::GoToHomeMenu, "Scenes/Quenby/MainMenu", 1},
         {"next patient", true, &MainStageManager::GoToNextPatient, "Scenes/Quenby/PatientSelect",
          0},
-        {"home, no overlay", false, &MainStageManager::GoToHomeMenu, nullptr, 1},
+        {"home, no overlay", false, &MainStageManager::GoToHomeMenu, nullptr, 2},
         {"next patient, no overlay", false, &MainStageManager::GoToNextPatient, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture logs;
         StageScene s({.withLoadingOverlay = c.overlay});
+        (s.stage->*c.leave)();
         (s.stage->*c.leave)();
         EXPECT_EQ(s.Sounds("ButtonClick"), c.clicks);
         EXPECT_TRUE(logs.Contains("ShowInterstial")) << "the interstitial is asked for";
