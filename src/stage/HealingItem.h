@@ -139,10 +139,11 @@ protected:
     // The finishing steps' marks, for tools with their own finishing routine.
     void MarkFinishing() { _finishingBegun = true; }
     void MarkDone() { _itemDone = true; }
+    // The last step of ItemFinishedHealing: one operation to the stage of the selected game. A
+    // tool that counts for something else (a mini-game's own tools) reports there instead.
+    virtual void ReportOperationFinished();
 
 private:
-    void ReportOperationFinished();
-
     bool _finishingBegun = false;
     bool _itemDone = false;
 };

@@ -83,27 +83,14 @@ void Laser::RemoveHealedInjury(SceneObject& target) {
     StopBeam();
     if (AreAllInjuriesHealed() && !_finishing) {
         _finishing = true;
+        if (Platform::AnimationController* animator = _animator.Get())
+            animator->Play("LaserUnactive");
         StartRoutine(ItemFinishedHealing());
     }
     GetWorld().Destroy(target, HealedInjuryLifetime);
 }
 
-Platform::Routine Laser::ItemFinishedHealing() {
-    if (Platform::AnimationController* animator = _animator.Get())
-        animator->Play("LaserUnactive");
-    if (ItemDrag* drag = ItemDragScript.Get())
-        drag->ReleaseHoldingItem();
-    co_await Platform::WaitSeconds{DoneMarkDelay};
-
-    if (SceneObject* mark = itemFinishedHealingMark.Get()) {
-        mark->SetActive(true);
-        if (Platform::AnimationController* animator = ItemFinishedHealingMarkAnimator.Get())
-            animator->Play("ItemDoneAnimation");
-    }
-    if (ItemDrag* drag = ItemDragScript.Get()) {
-        drag->isHoldingItem = false;
-        drag->SetEnabled(false);
-    }
+void Laser::ReportOperationFinished() {
     if (Platform::AnimationController* animator = _animator.Get())
         animator->SetEnabled(false);
     // An operation of the popup, not of the stage.

@@ -40,9 +40,9 @@ public:
     void HandlePointerPressed(const Platform::PointerEvent& e) override;
     void HandlePointerReleased(const Platform::PointerEvent& e) override;
     void ToggleInjuryIndicator(Platform::SceneObject& injury, bool state) override;
-    // "LaserUnactive", dropped, the done mark 0.5 s later, drag and controller off, one operation
-    // of the popup.
-    Platform::Routine ItemFinishedHealing() override;
+    // Finishes as every tool does (dropped, the done mark 0.5 s later, drag off), but its
+    // controller goes off and the operation counts for the popup, not the stage.
+    void ReportOperationFinished() override;
 
     // --- added after those of HealingItem ---
     virtual void HandleContactBegins(Platform::SceneObject& other);

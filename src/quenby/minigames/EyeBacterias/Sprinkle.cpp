@@ -74,20 +74,7 @@ void Sprinkle::RemoveHealedInjury(SceneObject& healedInjury) {
     GetWorld().Destroy(healedInjury, HealedInjuryLifetime);
 }
 
-Platform::Routine Sprinkle::ItemFinishedHealing() {
-    if (ItemDrag* drag = ItemDragScript.Get())
-        drag->ReleaseHoldingItem();
-    co_await Platform::WaitSeconds{DoneMarkDelay};
-
-    if (SceneObject* mark = itemFinishedHealingMark.Get()) {
-        mark->SetActive(true);
-        if (Platform::AnimationController* animator = ItemFinishedHealingMarkAnimator.Get())
-            animator->Play("ItemDoneAnimation");
-    }
-    if (ItemDrag* drag = ItemDragScript.Get()) {
-        drag->isHoldingItem = false;
-        drag->SetEnabled(false);
-    }
+void Sprinkle::ReportOperationFinished() {
     // An operation of the popup, not of the stage.
     if (EyeBacteriasManager* manager = _eyeBacteriasManager.Get())
         manager->NewOperationCompleted();

@@ -31,8 +31,8 @@ class Sprinkle : public Common::MainStage::Item::Base::HoldHealingItem {
 public:
     void SetUp() override;
     void ToggleInjuryIndicator(Platform::SceneObject& injury, bool state) override;
-    // Dropped, the done mark 0.5 s later, drag off, one operation of the popup.
-    Platform::Routine ItemFinishedHealing() override;
+    // Finishes as every tool does, but the operation counts for the popup, not the stage.
+    void ReportOperationFinished() override;
 
     void HandleContactBegins(Platform::SceneObject& other) override;
     // The spray stops once no spot fades under the sprinkler any more.
