@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestAnimation.h"
+#include "TestPopup.h"
 #include "TestWorld.h"
 #include "ads/AdsManager.h"
 #include "audio/AudioManager.h"
@@ -89,18 +90,9 @@ struct MenuWorld {
     }
     Platform::SceneObject& Popup(Platform::SceneObject& parent, const std::string& name,
                                  Platform::Vec2 restingAt) {
-        Platform::SceneObject& p = Make(name, &parent);
-        p.AddRect().anchoredPosition = restingAt;
-        auto& group = p.AddComponent<Platform::PanelGroup>();
-        group.alpha = 0;
-        group.interactable = false;
-        group.blocksInput = false;
-        Animated(p, {}, true);
-        return p;
+        return Testing::ClosedPopup(Make(name, &parent), restingAt);
     }
-    static bool IsOpen(const Platform::SceneObject& popup) {
-        return popup.GetComponent<Platform::AnimationController>()->GetBool("IsOpen");
-    }
+    static bool IsOpen(const Platform::SceneObject& popup) { return Testing::IsOpen(popup); }
     Platform::SceneObject& Clickable(Platform::SceneObject& parent, const std::string& name,
                                      Platform::Vec2 at, Platform::Vec2 size = {200, 200}) {
         Platform::SceneObject& o = Make(name, &parent);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestAnimation.h"
+#include "TestPopup.h"
 #include "TestWorld.h"
 #include "audio/AudioManager.h"
 #include "platform/core/Animation.h"
@@ -127,22 +128,12 @@ struct TavrelScene {
     }
     Platform::SceneObject& Popup(Platform::SceneObject& parent, const std::string& name,
                                  Platform::Vec2 restingAt) {
-        using namespace Platform;
-        SceneObject& p = t.Make(name, &parent);
-        p.AddRect().anchoredPosition = restingAt;
-        auto& group = p.AddComponent<PanelGroup>();
-        group.alpha = 0;
-        group.interactable = false;
-        group.blocksInput = false;
-        Animated(p, {}, true);
-        return p;
+        return Testing::ClosedPopup(t.Make(name, &parent), restingAt);
     }
     static Platform::PanelGroup* Group(Platform::SceneObject* o) {
         return o->GetComponent<Platform::PanelGroup>();
     }
-    static bool IsOpen(Platform::SceneObject* popup) {
-        return popup->GetComponent<Platform::AnimationController>()->GetBool("IsOpen");
-    }
+    static bool IsOpen(Platform::SceneObject* popup) { return Testing::IsOpen(*popup); }
 
     Platform::Vec2 ScreenOf(const Platform::SceneObject& o) const {
         return t.world.GetCamera().WorldToScreen(o.Position()).XY();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestAnimation.h"
+#include "TestPopup.h"
 #include "TestWorld.h"
 #include "ads/AdsManager.h"
 #include "audio/AudioManager.h"
@@ -207,23 +208,13 @@ struct StageScene {
     // A closed popup: a panel group with a rectangle resting off screen and an "IsOpen" flag.
     Platform::SceneObject& Popup(Platform::SceneObject& parent, const std::string& name,
                                  Platform::Vec2 restingAt) {
-        using namespace Platform;
-        SceneObject& p = t.Make(name, &parent);
-        p.AddRect().anchoredPosition = restingAt;
-        auto& group = p.AddComponent<PanelGroup>();
-        group.alpha = 0;
-        group.interactable = false;
-        group.blocksInput = false;
-        AddController(p, {}, {{"IsOpen", AnimParameterType::Bool, 0}});
-        return p;
+        return Testing::ClosedPopup(t.Make(name, &parent), restingAt);
     }
 
     static Platform::PanelGroup* Group(Platform::SceneObject* o) {
         return o->GetComponent<Platform::PanelGroup>();
     }
-    static bool IsOpen(Platform::SceneObject* popup) {
-        return popup->GetComponent<Platform::AnimationController>()->GetBool("IsOpen");
-    }
+    static bool IsOpen(Platform::SceneObject* popup) { return Testing::IsOpen(*popup); }
     int Counter() const {
         return tray->GetComponent<Platform::AnimationController>()->GetInteger("Counter");
     }
