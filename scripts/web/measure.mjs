@@ -22,7 +22,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { ChromiumVersion, LaunchBrowser, OpenGame, TouchDrag } from './driver.mjs';
+import os from 'node:os';
+
+import { ChromiumVersion, LaunchBrowser, OpenGame, ParseInputLog, PhonePage, RunFrames } from './driver.mjs';
 import { Serve } from './serve.mjs';
 
 const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -70,14 +72,59 @@ for (const [scene, args] of kScenes) {
   console.log(`  ${scene.padEnd(13)} first visit ${Spread(first)}, from the worker ${Spread(worker)}; a first visit downloads ${Size(Median(bytes))}`);
 }
 
-if (process.argv.includes('--drag')) {
-  // The stage's zoom, then the eye drops dragged by touch onto the left eye and held there, as
-  // the desktop's script does it; the positions come from the desktop program (DragPoints).
+// The eye drops dragged by touch onto the left eye on the Quenby stage after its zoom: the
+// desktop program plays the script and logs its input (--input-log); the page gets the same
+// touches, the tap with its frames held, the drag in real time (one move each frame, the page
+// keeping the pace), while it counts its animation frames' intervals.
+async function TouchDrag() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-drag-'));
+  fs.writeFileSync(path.join(folder, 'drag.txt'), 'wait 0.5\ntap Canvas/CharacterZoomButton\nwait 3\n' +
+    'drag Canvas/ItemsHolder/Tray/Tools/EyeDrops to Canvas/PatientArea/Injuries/Groups/Group1/RedEyeLeft over 0.6 hold 1.8\nwait 0.5\nquit\n');
+  const stage = ['--scene', 'Scenes/Quenby/MainStage', '--seed', '7'];
+  execFileSync(program, ['--headless', ...stage, '--size', pixels, '--dpi', String(96 * scale), '--script', 'drag.txt',
+                         '--input-log', 'input.txt'], { cwd: folder, stdio: 'ignore' });
+  const input = ParseInputLog(fs.readFileSync(path.join(folder, 'input.txt'), 'utf8'));
+  fs.rmSync(folder, { recursive: true, force: true });
   const browser = await LaunchBrowser();
-  const game = await OpenGame(browser, server.url, { ...device, args: ['--seed', '7', '--seconds', '30', '--scene', 'Scenes/Quenby/MainStage', '--frame-times', '/frames.txt'] });
-  await game.WaitForFirstFrame();
-  const { intervals, frames } = await TouchDrag(game, program, pixels, scale);
+  const game = await OpenGame(browser, server.url, { ...device, initScripts: [[PhonePage, { hold: true }]],
+    args: [...stage, '--script', '/hold.txt', '--frame-times', '/frames.txt'], files: { '/hold.txt': 'wait 30\n' } });
+  await game.WaitForState(['running']);
+  const cdp = await game.context.newCDPSession(game.page);
+  const Touch = (e) => cdp.send('Input.dispatchTouchEvent', {
+    type: { down: 'touchStart', move: 'touchMove', up: 'touchEnd' }[e.kind],
+    touchPoints: e.kind === 'up' ? [] : [{ x: Math.round(e.x / scale), y: Math.round((pageHeight * scale - e.y) / scale), id: 1 }] });
+  const [tapDown, tapUp, ...drag] = input;
+  for (const e of [tapDown, tapUp]) {
+    await RunFrames(game, e.frame - 1);
+    await Touch(e);
+  }
+  await RunFrames(game, drag[0].frame - 1);
+  await game.page.evaluate(() => {
+    window.clinicFrames.allowed = Number.MAX_SAFE_INTEGER;
+    window.clinicIntervals = [];
+    let last = null;
+    const Tick = (now) => {
+      if (last !== null) window.clinicIntervals.push(now - last);
+      last = now;
+      if (!window.clinicIntervalsDone) requestAnimationFrame(Tick);
+    };
+    requestAnimationFrame(Tick);
+  });
+  const from = drag[0].frame;
+  for (const e of drag) {
+    await game.page.waitForFunction((f) => window.clinicFrames.ran >= f, e.frame - 1, { polling: 'raf' });
+    await Touch(e);
+  }
+  const until = drag.at(-1).frame;
+  const intervals = await game.page.evaluate(() => { window.clinicIntervalsDone = true; return window.clinicIntervals; });
+  const frames = (await game.ReadFile('/frames.txt')).trim().split('\n').map((line) => line.split(' ').map(Number))
+    .filter(([frame]) => frame >= from && frame <= until).map(([, ms]) => ms);
   await browser.close();
+  return { intervals, frames };
+}
+
+if (process.argv.includes('--drag')) {
+  const { intervals, frames } = await TouchDrag();
   console.log(`dragging a tool by touch (${frames.length} frames): the program's time per frame ${Median(frames).toFixed(1)} ms (max ${Math.max(...frames).toFixed(1)}), the page's frame intervals ${Median(intervals).toFixed(1)} ms (max ${Math.max(...intervals).toFixed(1)}, ${intervals.filter((v) => v > 20).length} of ${intervals.length} over 20 ms)`);
 }
 await server.close();

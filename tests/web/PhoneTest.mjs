@@ -123,3 +123,29 @@ for (const device of [kPhone, kTablet]) {
     }
   });
 }
+
+// A click and a resize of the page before the program's next frame (a phone turned right after
+// a tap, a busy machine): the click is placed on the screen it was made on. The frames are held
+// so that both surely land before the same frame.
+test('a click just before the page is resized opens the stage', async () => {
+  const scene = JSON.parse(fs.readFileSync(path.join(kRoot, 'assets', 'scenes', 'quenby', 'MainStage.json'), 'utf8'));
+  const find = (o) => (o.name === 'CharacterZoomButton' ? o : (o.children || []).map(find).find(Boolean));
+  const [x, y] = scene.objects.map(find).find(Boolean).position;
+  const game = await OpenGame(browser, server.url, {
+    initScripts: [[PhonePage, { hold: true }]],
+    args: ['--scene', 'Scenes/Quenby/MainStage', '--seed', '7', '--size', '1280x720', '--trace', '/trace.jsonl', '--seconds', '2'],
+  });
+  await game.WaitForState(['running']);
+  await RunFrames(game, 10);
+  await game.page.mouse.click(640 + x * 720 / 1400, 360 - y * 720 / 1400);
+  await game.page.setViewportSize({ width: 960, height: 600 });
+  await game.page.waitForFunction(() => Module.canvas.width === 960, null, { timeout: 5000 });
+  await game.page.evaluate(() => { window.clinicFrames.allowed = Number.MAX_SAFE_INTEGER; });
+  const { state } = await game.WaitForState(['exited', 'failed']);
+  const trace = ParseTrace(await game.ReadFile('/trace.jsonl'));
+  await game.Close();
+  assert.equal(state, 'exited');
+  const zoom = trace.find((e) => e.ev === 'destroy' && e.object === 'Canvas/CharacterZoomButton');
+  assert.ok(zoom, 'the click was lost');
+  assert.equal(zoom.frame, 11, 'in the frame after the click');
+});
