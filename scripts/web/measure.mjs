@@ -74,8 +74,8 @@ for (const [scene, args] of kScenes) {
 
 // The eye drops dragged by touch onto the left eye on the Quenby stage after its zoom: the
 // desktop program plays the script and logs its input (--input-log); the page gets the same
-// touches, the tap with its frames held, the drag in real time (one move each frame, the page
-// keeping the pace), while it counts its animation frames' intervals.
+// touches, the tap with its frames held, the drag in real time (one move each 1/60 s), while it
+// counts its animation frames' intervals.
 async function TouchDrag() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-drag-'));
   fs.writeFileSync(path.join(folder, 'drag.txt'), 'wait 0.5\ntap Canvas/CharacterZoomButton\nwait 3\n' +
@@ -110,9 +110,11 @@ async function TouchDrag() {
     };
     requestAnimationFrame(Tick);
   });
-  const from = drag[0].frame;
+  // Paced by the wall clock, a frame's 1/60 s apart, as a finger moves whatever the page does.
+  const from = drag[0].frame, start = performance.now();
   for (const e of drag) {
-    await game.page.waitForFunction((f) => window.clinicFrames.ran >= f, e.frame - 1, { polling: 'raf' });
+    const due = start + (e.frame - from) * 1000 / 60 - performance.now();
+    if (due > 0) await new Promise((resolve) => setTimeout(resolve, due));
     await Touch(e);
   }
   const until = drag.at(-1).frame;
