@@ -65,15 +65,21 @@ async function RunDesktop(folder, device, script) {
   };
 }
 
-// The same run on the device's page: the desktop's input as touches; the program runs as long as
-// the desktop's did (a script of one wait gives it the same frames of 1/60 s).
-async function RunPage(device, desktop) {
-  const frames = desktop.trace.at(-1).frame;
-  const game = await OpenGame(browser, server.url, {
+// The page of the device, its runs given by the query string (?script=/holdN.txt&trace=/traceN.jsonl):
+// each a script of one wait as long as the desktop's run N (its frames of 1/60 s, as the
+// desktop's), its input the desktop's as touches.
+async function OpenPage(device, runs) {
+  const files = {};
+  runs.forEach((run, i) => { files[`/hold${i + 1}.txt`] = `wait ${((run.trace.at(-1).frame + 1) / 60).toFixed(4)}\n`; });
+  return OpenGame(browser, server.url, {
     viewport: device.viewport, scale: device.scale, mobile: true, initScripts: [[PhonePage, { hold: true }]],
-    args: [...Flags, '--trace', '/trace.jsonl', '--script', '/hold.txt'],
-    files: { '/hold.txt': `wait ${((frames + 1) / 60).toFixed(4)}\n` },
+    args: Flags, files, page: 'clinic.html?script=/hold1.txt&trace=/trace1.jsonl',
   });
+}
+
+// Plays visit `n` (from 1) of the page: the desktop's run n as touches, to the run's end.
+async function Visit(game, device, desktop, n) {
+  if (n > 1) await game.page.goto(`${server.url}/clinic.html?script=/hold${n}.txt&trace=/trace${n}.jsonl`);
   await game.WaitForState(['running', 'exited', 'failed']);
   await RunFrames(game, 2);
   const canvas = await game.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
@@ -81,10 +87,37 @@ async function RunPage(device, desktop) {
   const audio = await game.page.evaluate(() => window.clinicPage.audioState());
   const phone = await game.page.evaluate(() => window.clinicPhone);
   const { state, exitStatus, output } = await game.WaitForState(['exited', 'failed'], 120000);
-  const trace = ParseTrace(await game.ReadFile('/trace.jsonl'));
-  const console = game.console;
-  await game.Close();
-  return { state, exitStatus, output, trace, audio, phone, canvas, console };
+  const trace = ParseTrace(await game.ReadFile(`/trace${n}.jsonl`));
+  return { state, exitStatus, output, trace, audio, phone, canvas, console: [...game.console] };
+}
+
+// What every visit must show: the program ran to its end, on a canvas of the device's pixels,
+// as the desktop did, with the sound running and nothing logged amiss.
+function AssertVisit(page, desktop, device) {
+  assert.equal(page.state, 'exited', `${page.output.join('\n')}\n${page.console.join('\n')}`);
+  assert.equal(page.exitStatus, 0, page.output.join('\n'));
+  const { width, height } = Pixels(device);
+  assert.deepEqual(page.canvas, [width, height]);
+  AssertSameEvents(page.trace, desktop.trace);
+  assert.deepEqual(Errors(page.trace), []);
+  assert.deepEqual(page.console.filter((line) => /error|stopped|uncaught/i.test(line)), []);
+  // The sound runs, started by a touch's end as a phone allows.
+  assert.equal(page.audio, 'running', JSON.stringify(page.phone));
+}
+
+// The desktop's whole-app playthrough (tests/content/WholeApp.txt, made for 1280x720) at the
+// device's pixels: its few screen positions moved to the same places of this screen (the
+// advert's close control; the middle patient of the carousel as its cell; the magnifier's way
+// over the head through the same canvas points), without its screenshots.
+function WholeAppScript(device) {
+  const { width, height } = Pixels(device);
+  const Point = (x, y) => `@${(width / 2 + (x - 640) * height / 720).toFixed(1)},${(height / 2 + (y - 360) * height / 720).toFixed(1)}`;
+  let cells = 0;
+  return fs.readFileSync(path.join(kRoot, 'tests', 'content', 'WholeApp.txt'), 'utf8')
+    .replace(/^screenshot .*$/gm, '')
+    .replaceAll('tap @1222,662', 'tap @CLOSE')
+    .replace(/tap @640,400/g, () => `tap Canvas/Carousel/Viewport/Content/Cell${cells++ === 0 ? 0 : 2}`)
+    .replace(/move @(\d+),(\d+)/g, (_, x, y) => `move ${Point(Number(x), Number(y))}`);
 }
 
 // An event as both runs must have it: everything but the time, which the frame gives.
@@ -101,28 +134,46 @@ function AssertSameEvents(page, desktop) {
 
 const Errors = (trace) => trace.filter((e) => e.ev === 'log' && (e.level === 'error' || e.level === 'warning')).map((e) => e.text);
 
-for (const device of [kPhone, kTablet]) {
-  test(`${device.name} (${device.viewport.width}x${device.viewport.height} at ${device.scale}) plays the opening and a stage by touch, as the desktop does`,
-       { skip: !kDesktop && 'no CLINIC_PROGRAM' }, async () => {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-phone-'));
+test('a phone (844x390 at 3) plays the whole app by touch, as the desktop does, and keeps the unlocked patient over a reload',
+     { skip: !kDesktop && 'no CLINIC_PROGRAM' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-phone-'));
+  try {
+    // Both games, a patient of each to the end, patient 2 unlocked by a video; then a second
+    // start, where patient 2 opens the stage at once.
+    const desktop = [await RunDesktop(folder, kPhone, WholeAppScript(kPhone)),
+                     await RunDesktop(folder, kPhone, fs.readFileSync(path.join(kRoot, 'tests', 'web', 'touch_unlocked.txt'), 'utf8'))];
+    assert.ok(desktop[0].trace.some((e) => e.ev === 'prefs' && e.key === 'QuenbyUnlockedCharacterIndexes' && e.value === 'AQIAAAA='),
+              'the desktop run did not unlock patient 2');
+    assert.ok(desktop[0].trace.some((e) => e.ev === 'log' && e.text === 'Tavrel MainStageManager: the hand is treated'),
+              'the desktop run did not treat the Tavrel patient');
+    assert.equal(desktop[1].trace.filter((e) => e.ev === 'scene').at(-1).path, 'Scenes/Quenby/MainStage');
+    const game = await OpenPage(kPhone, desktop);
     try {
-      const desktop = await RunDesktop(folder, device, fs.readFileSync(path.join(kRoot, 'tests', 'web', 'touch_opening.txt'), 'utf8'));
-      assert.ok(desktop.trace.some((e) => e.ev === 'anim' && e.state === 'ItemDoneAnimation'), 'the desktop run did not treat the eyes');
-      const page = await RunPage(device, desktop);
-      assert.equal(page.state, 'exited', `${page.output.join('\n')}\n${page.console.join('\n')}`);
-      assert.equal(page.exitStatus, 0, page.output.join('\n'));
-      const { width, height } = Pixels(device);
-      assert.deepEqual(page.canvas, [width, height]);
-      AssertSameEvents(page.trace, desktop.trace);
-      assert.deepEqual(Errors(page.trace), []);
-      assert.deepEqual(page.console.filter((line) => /error|stopped|uncaught/i.test(line)), []);
-      // The sound runs, started by a touch's end as a phone allows.
-      assert.equal(page.audio, 'running', JSON.stringify(page.phone));
+      for (let n = 1; n <= desktop.length; ++n) AssertVisit(await Visit(game, kPhone, desktop[n - 1], n), desktop[n - 1], kPhone);
     } finally {
-      fs.rmSync(folder, { recursive: true, force: true });
+      await game.Close();
     }
-  });
-}
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('a tablet (1024x768 at 2) plays the opening and a stage by touch, as the desktop does',
+     { skip: !kDesktop && 'no CLINIC_PROGRAM' }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-tablet-'));
+  try {
+    const desktop = await RunDesktop(folder, kTablet, fs.readFileSync(path.join(kRoot, 'tests', 'web', 'touch_opening.txt'), 'utf8'));
+    assert.ok(desktop.trace.some((e) => e.ev === 'anim' && e.state === 'ItemDoneAnimation'), 'the desktop run did not treat the eyes');
+    const game = await OpenPage(kTablet, [desktop]);
+    try {
+      AssertVisit(await Visit(game, kTablet, desktop, 1), desktop, kTablet);
+    } finally {
+      await game.Close();
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
 
 // A click and a resize of the page before the program's next frame (a phone turned right after
 // a tap, a busy machine): the click is placed on the screen it was made on. The frames are held
