@@ -54,16 +54,18 @@ export async function LaunchBrowser() {
 
 // Loads the page with the program's extra flags, files written into its file system before it
 // starts, and localStorage entries. `touch` makes a touch screen (page.touchscreen) available;
-// `scale` is the device pixels a CSS pixel (default 1); `mobile` makes the page a phone's (its
-// viewport meta tag counts, touch only).
+// `phone` (or `mobile`) makes the page a phone's (touch, a coarse pointer, the viewport as the
+// screen); `scale` is the device pixels per CSS pixel (default 1); `init` is a function run in
+// the page before its scripts (see tests/web/PhoneRules.mjs), `initScripts` more of them, each a
+// function or [function, its argument].
 export async function OpenGame(browser, baseUrl, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || { width: 1280, height: 720 },
     deviceScaleFactor: options.scale || 1,
-    hasTouch: Boolean(options.touch || options.mobile),
-    isMobile: Boolean(options.mobile),
+    hasTouch: Boolean(options.touch || options.phone || options.mobile),
+    isMobile: Boolean(options.phone || options.mobile),
   });
-  // Scripts run in the page before its own: a function, or [function, its argument].
+  if (options.init) await context.addInitScript(options.init);
   for (const script of options.initScripts || []) {
     const [run, argument] = Array.isArray(script) ? script : [script];
     await context.addInitScript(run, argument);

@@ -81,7 +81,7 @@ async function TouchDrag() {
   fs.writeFileSync(path.join(folder, 'drag.txt'), 'wait 0.5\ntap Canvas/CharacterZoomButton\nwait 3\n' +
     'drag Canvas/ItemsHolder/Tray/Tools/EyeDrops to Canvas/PatientArea/Injuries/Groups/Group1/RedEyeLeft over 0.6 hold 1.8\nwait 0.5\nquit\n');
   const stage = ['--scene', 'Scenes/Quenby/MainStage', '--seed', '7'];
-  execFileSync(program, ['--headless', ...stage, '--size', pixels, '--dpi', String(96 * scale), '--script', 'drag.txt',
+  execFileSync(program, ['--headless', ...stage, '--size', pixels, '--dpi', String(160 * scale), '--script', 'drag.txt',
                          '--input-log', 'input.txt'], { cwd: folder, stdio: 'ignore' });
   const input = ParseInputLog(fs.readFileSync(path.join(folder, 'input.txt'), 'utf8'));
   fs.rmSync(folder, { recursive: true, force: true });

@@ -17,9 +17,12 @@
 // Reports, in window.clinicPage: state ("loading", "running", "exited" or "failed"),
 // exitStatus, started and firstFrame (milliseconds from navigation start to the program's start,
 // after the download, and to the first frame it drew reaching the screen), output (the program's printed lines), audioState() (the sound's
-// AudioContext state, "suspended" until the first touch or key), exists(path) and
-// readFile(path, "utf8" or "base64") on the program's file system, and offline (true once the
-// service worker holds every file, so that the page loads again without a network).
+// AudioContext state, "suspended" until the first gesture: the end of a touch, a click or a
+// key), screen() (the program's screen: width and height in pixels, dpi and dragThreshold in
+// pixels), held() (true while the game waits for the phone to be turned), landscapeLocked,
+// exists(path) and readFile(path, "utf8" or "base64") on the program's file system, and offline
+// (true once the service worker holds every file, so that the page loads again without a
+// network).
 
 (function () {
   var kDataHome = '/userdata';
@@ -32,6 +35,12 @@
     started: null,
     firstFrame: null,
     output: [],
+    screen: function () {
+      return Module['clinicScreen'] || null;
+    },
+    held: function () {
+      return Boolean(Module['clinicHeld']);
+    },
     audioState: function () {
       var sdl = Module['SDL2'];
       return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
@@ -159,19 +168,77 @@
   }
   WatchFirstFrame(Module['canvas']);
 
-  // --- phones: full screen and landscape on the first touch (each may be refused) ---
-  function FirstTouch() {
-    window.removeEventListener('touchstart', FirstTouch, true);
-    if (!window.matchMedia('(pointer: coarse)').matches) return;
-    var root = document.documentElement;
-    if (!root.requestFullscreen) return;
-    root.requestFullscreen({navigationUI: 'hide'})
-        .then(function () {
-          if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
-        })
+  // --- phones: sound, full screen and landscape, from the player's gestures ---
+  // A phone's browser starts sound, full screen and the orientation lock only inside the handler
+  // of an input that counts as a gesture: the end of a touch (touchend, pointerup), a click, a
+  // mouse button or a key; a touchstart does not count. SDL keeps from the page the mouse events
+  // a touch would bring, so the page listens itself, on the window before the canvas sees the
+  // events, and tries again at every gesture until each holds, and again once one is lost (full
+  // screen left, the sound suspended by the system).
+  var kGestures = ['touchend', 'pointerup', 'click', 'mousedown', 'keydown'];
+  var fullscreenAsked = false;
+  page.landscapeLocked = false;
+
+  // Safari on an iPad has only the prefixed names (on an iPhone none: the turn picture asks).
+  function FullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
+  function LockLandscape() {
+    if (!FullscreenElement() || page.landscapeLocked) return;
+    if (!screen.orientation || !screen.orientation.lock) return;
+    // Refused where the browser has no lock (or the rotation is locked): the turn picture asks.
+    return screen.orientation.lock('landscape')
+        .then(function () { page.landscapeLocked = true; })
         .catch(function () {});
   }
-  window.addEventListener('touchstart', FirstTouch, true);
+
+  function Gesture() {
+    var sdl = Module['SDL2'];
+    var context = sdl && sdl.audioContext;
+    if (context && context.state !== 'running' && context.state !== 'closed') {
+      try {
+        Promise.resolve(context.resume()).catch(function () {});
+      } catch (e) {}
+    }
+    if (!window.matchMedia('(pointer: coarse)').matches) return;
+    if (FullscreenElement()) {
+      LockLandscape();
+      return;
+    }
+    var root = document.documentElement;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!request || fullscreenAsked) return;
+    fullscreenAsked = true;
+    var asked;
+    try {
+      asked = request.call(root, {navigationUI: 'hide'});
+    } catch (e) {
+      asked = Promise.reject(e);
+    }
+    Promise.resolve(asked)
+        .then(LockLandscape)
+        .catch(function () {})
+        .then(function () { fullscreenAsked = false; });
+  }
+  kGestures.forEach(function (type) { window.addEventListener(type, Gesture, true); });
+  ['fullscreenchange', 'webkitfullscreenchange'].forEach(function (type) {
+    document.addEventListener(type, function () {
+      if (!FullscreenElement()) page.landscapeLocked = false;
+    });
+  });
+
+  // --- held upright: the game waits while the picture asking to turn the phone shows ---
+  // The program reads Module.clinicHeld at each frame and pauses the game (its clock, routines,
+  // adverts and sound) while it is true (DesktopBackend::PollInput); the picture is shown by
+  // the page's style for the same query.
+  var turn = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
+  function Hold() {
+    Module['clinicHeld'] = turn.matches;
+  }
+  Hold();
+  if (turn.addEventListener) turn.addEventListener('change', Hold);
+  else if (turn.addListener) turn.addListener(Hold);
 
   // --- offline: the service worker keeps the game's files (scripts/web/sw.js) ---
   // page.offline becomes true once the worker is active, with every file in its cache. The

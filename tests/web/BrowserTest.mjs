@@ -2,7 +2,11 @@
 // page, compared with the desktop build playing the same script, and played again offline from
 // the service worker's copy; a first touch and a mouse click
 // reaching the stage, the touch also starting the sound; the preference file kept in the
-// browser's storage; the end of a run telling the page the desktop's exit status. Run by scripts/web/test.sh (ctest: web_browser), which builds build/web.
+// browser's storage; the end of a run telling the page the desktop's exit status. On a phone
+// (844x390, touch, with a phone's rules for gestures, tests/web/PhoneRules.mjs): a game chosen
+// by touch, its music playing, at one and three device pixels a CSS pixel alike; the sound, full
+// screen and the landscape lock started by a touch's end and started again once lost; the game
+// held still while the page asks to turn the phone. Run by scripts/web/test.sh (ctest: web_browser), which builds build/web.
 //
 // CLINIC_WEB_BUILD: the browser build's folder (default build/web); CLINIC_PROGRAM: the desktop
 // program to compare with (without it that comparison is skipped).
@@ -19,6 +23,7 @@ import { promisify } from 'node:util';
 import { LaunchBrowser, OpenGame, ParseTrace } from '../../scripts/web/driver.mjs';
 import { ColourFraction, ComparePictures, DecodePng } from '../../scripts/web/png.mjs';
 import { Serve } from '../../scripts/web/serve.mjs';
+import { PhoneRules } from './PhoneRules.mjs';
 
 const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const kBuild = process.env.CLINIC_WEB_BUILD || path.join(kRoot, 'build', 'web');
@@ -277,4 +282,156 @@ test('the preference file comes from the browser storage as the desktop wrote it
       }
     });
   }
+});
+
+// --- on a phone: 844x390 CSS pixels, touch only, with a phone's rules for gestures ---
+const kPhone = { width: 844, height: 390 };
+
+// A point of a scene object on the page, from its canvas position (units from the centre, y up,
+// 1400 units to the page's height), while the canvas has no banner above it.
+function OnPage(viewport, [x, y]) {
+  const scale = viewport.height / 1400;
+  return { x: viewport.width / 2 + x * scale, y: viewport.height / 2 - y * scale };
+}
+
+// Waits until the trace so far has an event that `matches`; returns the trace.
+async function WaitForTrace(game, matches, timeout = 20000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const trace = ParseTrace(await game.ReadFile('/trace.jsonl'));
+    if (trace.some(matches)) return trace;
+    const { state, output } = await game.State();
+    assert.equal(state, 'running', `the program stopped:\n${output.join('\n')}`);
+    assert.ok(Date.now() < until, `not in the trace in ${timeout} ms: ${matches}`);
+    await game.page.waitForTimeout(100);
+  }
+}
+
+function BannerRoom(trace) {
+  const rooms = trace.filter((e) => e.ev === 'log' && /room for the banner/.test(e.text));
+  return rooms.length ? Number(/(\d+) units/.exec(rooms.at(-1).text)[1]) : null;
+}
+
+test('on a phone, choosing a game by touch plays its music, the same at one and three pixels a CSS pixel', async (t) => {
+  const seen = [];
+  for (const scale of [1, 3]) {
+    await t.test(`scale ${scale}`, async () => {
+      const game = await OpenGame(browser, server.url, {
+        phone: true, scale, viewport: kPhone, init: PhoneRules,
+        args: ['--scene', 'Scenes/Common/MainMenu', '--seed', '7', '--trace', '/trace.jsonl', '--seconds', '9'],
+      });
+      await game.WaitForFirstFrame();
+      // The banner loads during the game select; the game's menu makes room for it.
+      await WaitForTrace(game, (e) => e.ev === 'ad' && e.kind === 'banner' && e.op === 'loaded');
+      const { x, y } = OnPage(kPhone, [-420, -70]);  // Canvas/QuenbyButton
+      await game.page.touchscreen.tap(x, y);
+      // The music starts (its Ogg decoder is in the program) and plays: the sound runs.
+      await WaitForTrace(game, (e) => e.ev === 'sound' && e.clip === 'MusicQuenby' && e.op === 'loop');
+      await game.page.waitForFunction(() => window.clinicPage.audioState() === 'running', null, { timeout: 5000 });
+      const screen = await game.page.evaluate(() => window.clinicPage.screen());
+      const trace = await Finish(game);
+      await game.Close();
+      AssertMilestones(trace, [['sound', 'clip', 'MusicQuenby'], ['scene', 'path', 'Scenes/Quenby/MainMenu']], `scale ${scale}`);
+      assert.deepEqual(Errors(trace), []);
+      seen.push({ scale, room: BannerRoom(trace), dragThreshold: screen?.dragThreshold / scale, dpi: screen?.dpi / scale });
+      assert.deepEqual([screen?.width, screen?.height], [kPhone.width * scale, kPhone.height * scale]);
+    });
+  }
+  // A CSS pixel is a density-independent unit: the 390-unit-high phone has the 32-unit banner
+  // (32 of 390 is 115 of the canvas's 1400 units), and a drag starts after the same distance in
+  // CSS pixels at either scale.
+  assert.equal(seen.length, 2);
+  for (const s of seen) assert.equal(s.room, 115, JSON.stringify(seen));
+  for (const s of seen) assert.equal(s.dpi, 160, JSON.stringify(seen));
+  assert.ok(Math.abs(seen[0].dragThreshold - seen[1].dragThreshold) < 1e-3, JSON.stringify(seen));
+});
+
+test('on a phone, the end of a touch starts the sound, full screen and the landscape lock, and the next brings them back', async () => {
+  const game = await OpenGame(browser, server.url, {
+    phone: true, scale: 3, viewport: kPhone, init: PhoneRules,
+    args: ['--scene', 'Scenes/Quenby/MainStage', '--seed', '7', '--trace', '/trace.jsonl', '--seconds', '8'],
+  });
+  await game.WaitForFirstFrame();
+  await game.page.waitForFunction(() => window.clinicPage.audioState() !== 'none', null, { timeout: 10000 });
+  const Held = () => game.page.evaluate(() => ({
+    audio: window.clinicPage.audioState(),
+    fullscreen: Boolean(document.fullscreenElement),
+    locked: window.clinicPhone.locked,
+  }));
+  assert.deepEqual(await Held(), { audio: 'suspended', fullscreen: false, locked: null });
+  const all = { audio: 'running', fullscreen: true, locked: 'landscape' };
+  const WaitForAll = () => game.page.waitForFunction(
+    () => window.clinicPage.audioState() === 'running' && Boolean(document.fullscreenElement) &&
+          window.clinicPhone.locked === 'landscape', null, { timeout: 5000 }).catch(() => {});
+
+  const zoom = ZoomButtonOnPhone();
+  await game.page.touchscreen.tap(zoom.x, zoom.y);
+  await WaitForAll();
+  assert.deepEqual(await Held(), all, 'after the first touch');
+  // The touch's start was refused what its end was allowed.
+  assert.ok((await game.page.evaluate(() => window.clinicPhone.refused)).includes('resume'));
+
+  // Full screen left (the back gesture) and the sound suspended by the system: the next touch
+  // brings both back.
+  await game.page.evaluate(() => Promise.all([document.exitFullscreen(), Module.SDL2.audioContext.suspend()]));
+  assert.deepEqual(await Held(), { audio: 'suspended', fullscreen: false, locked: null });
+  await game.page.touchscreen.tap(kPhone.width / 2, kPhone.height / 2);
+  await WaitForAll();
+  assert.deepEqual(await Held(), all, 'after the next touch');
+
+  const trace = await Finish(game);
+  await game.Close();
+  AssertMilestones(trace, kOpening.slice(0, 4), 'phone');
+  assert.deepEqual(Errors(trace), []);
+});
+
+// The zoom button on the phone's page.
+function ZoomButtonOnPhone() {
+  const scene = JSON.parse(fs.readFileSync(path.join(kRoot, 'assets', 'scenes', 'quenby', 'MainStage.json'), 'utf8'));
+  const find = (o) => (o.name === 'CharacterZoomButton' ? o : (o.children || []).map(find).find(Boolean));
+  return OnPage(kPhone, scene.objects.map(find).find(Boolean).position);
+}
+
+test('held upright, the phone shows the turn picture and the game waits: the intro and an advert go on once it is turned', async () => {
+  const upright = { width: kPhone.height, height: kPhone.width };
+  const game = await OpenGame(browser, server.url, {
+    phone: true, scale: 3, viewport: upright, init: PhoneRules,
+    args: ['--seed', '7', '--trace', '/trace.jsonl', '--seconds', '10'],
+  });
+  await game.WaitForState(['running']);
+  const Turn = () => game.page.evaluate(() => ({
+    held: window.clinicPage.held(),
+    shown: getComputedStyle(document.getElementById('turn')).display !== 'none',
+  }));
+  const TraceText = () => game.ReadFile('/trace.jsonl');
+  assert.deepEqual(await Turn(), { held: true, shown: true });
+
+  // The intro waits 5 s before its advert: upright for 6 s, the game's clock stands at its
+  // first frame.
+  await game.page.waitForTimeout(6000);
+  const early = ParseTrace(await TraceText());
+  assert.ok(early.length > 0 && early.every((e) => e.t < 0.05), `the game ran while held: ${JSON.stringify(early.at(-1))}`);
+
+  // Turned, the intro goes on to its advert; upright again while it shows, its 4 s countdown
+  // waits too.
+  await game.page.setViewportSize(kPhone);
+  await game.page.waitForFunction(() => !window.clinicPage.held(), null, { timeout: 5000 });
+  assert.deepEqual(await Turn(), { held: false, shown: false });
+  await WaitForTrace(game, (e) => e.ev === 'ad' && e.kind === 'interstitial' && e.op === 'opened');
+  await game.page.setViewportSize(upright);
+  await game.page.waitForFunction(() => window.clinicPage.held(), null, { timeout: 5000 });
+  await game.page.waitForTimeout(500);
+  const before = await TraceText();
+  await game.page.waitForTimeout(5000);
+  assert.equal(await TraceText(), before, 'the game ran while held');
+  assert.ok(!ParseTrace(before).some((e) => e.ev === 'ad' && e.op === 'closed'), 'the advert closed while held');
+
+  await game.page.setViewportSize(kPhone);
+  const trace = await Finish(game);
+  await game.Close();
+  const at = (op) => trace.find((e) => e.ev === 'ad' && e.kind === 'interstitial' && e.op === op)?.t;
+  assert.ok(Math.abs(at('show') - 5) < 0.25, `the advert was shown at ${at('show')} s of game time`);
+  assert.ok(Math.abs(at('closed') - at('opened') - 4) < 0.25, `the advert showed ${at('closed') - at('opened')} s`);
+  AssertMilestones(trace, [['scene', 'path', 'Scenes/Common/Intro'], ['scene', 'path', 'Scenes/Common/MainMenu']], 'turned');
+  assert.deepEqual(Errors(trace), []);
 });

@@ -26,7 +26,7 @@ const kBuild = process.env.CLINIC_WEB_BUILD || path.join(kRoot, 'build', 'web');
 const kDesktop = process.env.CLINIC_PROGRAM || '';
 
 // The devices: CSS pixels and device pixels a CSS pixel. The page's canvas has width x scale by
-// height x scale pixels, and the screen 96 dpi a CSS pixel (as the browser's SDL reports it).
+// height x scale pixels, and the screen 160 dpi a CSS pixel (the page's density-independent unit).
 const kPhone = { name: 'a phone', viewport: { width: 844, height: 390 }, scale: 3 };
 const kTablet = { name: 'a tablet', viewport: { width: 1024, height: 768 }, scale: 2 };
 const Pixels = (d) => ({ width: d.viewport.width * d.scale, height: d.viewport.height * d.scale });
@@ -55,7 +55,7 @@ const Flags = ['--seed', '3', '--ads', 'fill'];
 async function RunDesktop(folder, device, script) {
   const { width, height } = Pixels(device);
   fs.writeFileSync(path.join(folder, 'run.txt'), script.replaceAll('@CLOSE', CloseControl({ width, height })));
-  await promisify(execFile)(kDesktop, ['--headless', ...Flags, '--size', `${width}x${height}`, '--dpi', String(96 * device.scale),
+  await promisify(execFile)(kDesktop, ['--headless', ...Flags, '--size', `${width}x${height}`, '--dpi', String(160 * device.scale),
                                        '--prefs', 'prefs.txt', '--script', 'run.txt', '--trace', 'trace.jsonl',
                                        '--input-log', 'input.txt', '--seconds', '600'],
                             { cwd: folder, timeout: 300000 });

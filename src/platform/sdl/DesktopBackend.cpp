@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <random>
@@ -13,6 +16,7 @@
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ui.h"
 #include "platform/core/World.h"
 #include "platform/sdl/AdvertOverlay.h"
 #include "platform/sdl/EventTranslator.h"
@@ -21,6 +25,16 @@
 #include "platform/sdl/PictureCache.h"
 #include "platform/sdl/RasterFileCache.h"
 #include "platform/sdl/SceneRenderer.h"
+
+#if defined(__EMSCRIPTEN__)
+// The screen as the game sees it, for the page (page.js: window.clinicPage.screen()).
+EM_JS(void, ReportScreenToPage, (int width, int height, double dpi, double dragThreshold), {
+    Module['clinicScreen'] =
+        {width : width, height : height, dpi : dpi, dragThreshold : dragThreshold};
+});
+// Non-zero while the page holds the game (page.js sets Module.clinicHeld).
+EM_JS(int, PageHoldsGame, (), { return Module['clinicHeld'] ? 1 : 0; });
+#endif
 
 namespace Platform {
 
@@ -253,6 +267,15 @@ void DesktopBackend::UpdateScreen() {
     Screen& screen = _world->GetScreen();
     screen.width = std::max(1, pw);
     screen.height = std::max(1, ph);
+#if defined(__EMSCRIPTEN__)
+    // In the browser the window's unit is the page's CSS pixel, which a phone's browser makes
+    // one density-independent unit (1/160 inch): the canvas's pixels per CSS pixel (the device
+    // pixel ratio) give the density. SDL's own figure (96 dpi per CSS pixel, the ratio already
+    // in it) is not taken, so that the ratio counts once.
+    float dpi = 160;
+    if (ww > 0)
+        dpi *= static_cast<float>(pw) / static_cast<float>(ww);
+#else
     float dpi = 0;
     int display = SDL_GetWindowDisplayIndex(_window);
     if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
@@ -260,13 +283,32 @@ void DesktopBackend::UpdateScreen() {
     // Pixels per window unit: a dense screen has more pixels per inch than SDL reports.
     if (ww > 0)
         dpi *= static_cast<float>(pw) / static_cast<float>(ww);
+#endif
     screen.dpi = dpi;
     _events->SetSizes(ww, wh, pw, ph);
+#if defined(__EMSCRIPTEN__)
+    // For the page (window.clinicPage.screen): the screen as the game sees it.
+    ReportScreenToPage(screen.width, screen.height, static_cast<double>(screen.dpi),
+                       static_cast<double>(_world->Ui().DragThresholdPixels()));
+#endif
+}
+
+bool DesktopBackend::Held() const {
+    return _events && _events->Paused();
 }
 
 bool DesktopBackend::PollInput() {
     if (!_video)
         return !_quit;
+#if defined(__EMSCRIPTEN__)
+    // The page holds the game while it shows something else in its place (page.js: the picture
+    // asking to turn the phone).
+    const bool held = PageHoldsGame() != 0;
+    if (held != _pageHeld) {
+        _pageHeld = held;
+        _events->Pause(held);
+    }
+#endif
     // The input of a frame is placed on the screen the world steps with: positions are pixels of
     // the window's size when they were polled. So a new size polled after this frame's input
     // waits for the next frame, and so does whatever came after it; a resize with no input
@@ -361,8 +403,12 @@ void DesktopBackend::Present() {
         if (MixerOutput::Loaded()) {
             _soundToOpen = false;
             _sound = MixerOutput::Open();
-            if (_sound)
+            if (_sound) {
                 _world->Audio().SetOutput(_sound.get());
+                // A device that opens while the app is away starts as paused as the rest.
+                if (_world->GetInput().Paused())
+                    _sound->SetPaused(true);
+            }
         }
     }
 }

@@ -111,6 +111,10 @@ public:
     void Present();
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
+    // True while the app is away: the window minimised, the app in the background, or the page
+    // showing something in the game's place (the browser build). The run holds the world still
+    // meanwhile (DesktopRun).
+    bool Held() const;
     void ToggleFullscreen();
 
     // Renders the world as it is now, offscreen with the software renderer, and saves a PNG of
@@ -169,6 +173,7 @@ private:
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
     bool _soundToOpen = false;  // at a Present after the first, once the library has loaded
+    bool _pageHeld = false;     // the page asks to hold the game (browser build)
     uint64_t _presented = 0;    // frames presented
     std::string _font;
     ParentalGate _gate;

@@ -40,6 +40,14 @@ bool DesktopRun::Frame() {
             dt = std::clamp(static_cast<double>(start - _lastStart) / frequency, 0.001,
                             DesktopRunOptions::kLongestFrame);
     }
+    // While the app is away the world stands still, as a phone stops an app in the background:
+    // its clock, routines, adverts, animation and (paused) sound wait. The step that delivers
+    // the pause has run; no other runs until the resume, which comes at the usual frame's dt.
+    if (!_over && !headless && _backend.Held() && _world.GetInput().Paused()) {
+        _lastStart = start;
+        _frameSeconds = 0;
+        return true;
+    }
     if (!_over && _options.beforeFrame)
         _over = !_options.beforeFrame(_world, dt);
     if (_over)

@@ -30,12 +30,16 @@ public:
 
     Action Translate(const SDL_Event& event);
 
+    // Queues the pause (true) or the resume of the app, once for each change; Paused() is the
+    // last one asked for.
+    void Pause(bool paused);
+    bool Paused() const { return _paused; }
+
     // The key's name as the game knows it: SDL's name in lower case, the back button as "escape".
     static std::string KeyName(int keycode, int scancode);
 
 private:
     void Pointer(InputEventKind kind, Vec2 pixels);
-    void Pause(bool paused);
     Vec2 FromWindow(float x, float y) const;
 
     Input* _input;

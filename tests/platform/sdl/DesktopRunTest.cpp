@@ -103,6 +103,61 @@ TEST(DesktopRun, AWindowFollowsTheClockWithinLimitsAndEndsWhenClosed) {
     EXPECT_EQ(run.Frames(), 6u);
 }
 
+// Counts the app's pauses and resumes, and the frames its routine was resumed in.
+class AwayWatcher : public Component {
+    CLINIC_COMPONENT(AwayWatcher)
+public:
+    int* paused = nullptr;
+    int* resumed = nullptr;
+    int* steps = nullptr;
+    void ApplicationPaused(bool p) override { ++*(p ? paused : resumed); }
+    Routine Count() {
+        for (;;) {
+            ++*steps;
+            co_await NextFrame{};
+        }
+    }
+};
+
+TEST(DesktopRun, WhileTheAppIsAwayTheWorldStandsStill) {
+    Backend b(false);
+    ASSERT_TRUE(b.ok);
+    int paused = 0, resumed = 0, routineSteps = 0;
+    SceneObject& o = b.t.Make("Watcher");
+    auto& w = o.AddComponent<AwayWatcher>();
+    w.paused = &paused;
+    w.resumed = &resumed;
+    w.steps = &routineSteps;
+    w.StartRoutine(w.Count());
+    DesktopRunOptions options;
+    options.fixedFrames = true;
+    DesktopRun run(b.t.world, b.backend, options);
+    auto push = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    ASSERT_TRUE(run.Frame());
+    push(SDL_WINDOWEVENT_MINIMIZED);
+    // The frame that delivers the pause steps; none after it, though the run goes on.
+    ASSERT_TRUE(run.Frame());
+    const double time = b.t.world.Time();
+    const uint64_t frame = b.t.world.Frame();
+    const int steps = routineSteps;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(b.t.world.Time(), time);
+    EXPECT_EQ(b.t.world.Frame(), frame);
+    EXPECT_EQ(routineSteps, steps);
+    push(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(resumed, 1);
+    EXPECT_NEAR(b.t.world.Time(), time + DesktopRunOptions::kHeadlessFrame, 1e-9);
+    EXPECT_EQ(routineSteps, steps + 1);
+}
+
 TEST(DesktopRun, PlayFramesPlaysToTheEndAndFreesTheRunBeforeItsEnd) {
     Backend b(true);
     ASSERT_TRUE(b.ok);
