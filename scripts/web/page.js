@@ -298,13 +298,32 @@
   else if (turn.addListener) turn.addListener(Hold);
 
   // --- offline: the service worker keeps the game's files (scripts/web/sw.js) ---
-  // page.offline becomes true once the worker is active, with every file in its cache.
+  // page.offline becomes true once the worker is active, with every file in its cache. The
+  // worker is registered, or the server asked for a new build, once the program has started:
+  // the install then finds this page's downloads in the browser's HTTP cache instead of
+  // downloading them again, and a new build is in place for the next visit. A new build's worker
+  // is registered under a name of its own: an update of the same name waits until the running
+  // worker has stopped (in Chromium half a minute after the page's last request, or later).
   page.offline = false;
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js')
-        .then(function () { return navigator.serviceWorker.ready; })
+  function KeepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    var container = navigator.serviceWorker;
+    var controlled = Boolean(container.controller);
+    (controlled ? Promise.resolve() : container.register('sw.js'))
+        .then(function () { return container.ready; })
         .then(function () { page.offline = true; })
         .catch(function (e) { console.warn('clinic: no offline copy: ' + e); });
+    if (!controlled) return;
+    fetch('sw.js', {cache: 'no-cache'})
+        .then(function (response) { return response.ok ? response.text() : ''; })
+        .then(function (text) {
+          var build = /const kVersion = '([0-9a-f]+)'/.exec(text);
+          if (!build) return;
+          return caches.has('clinic-' + build[1]).then(function (have) {
+            if (!have) return container.register('sw.js?build=' + build[1]);
+          });
+        })
+        .catch(function () {});  // offline: nothing new
   }
 
   // --- the run ---
@@ -312,6 +331,7 @@
   Module['onRuntimeInitialized'] = function () {
     page.started = performance.now();
     SetState('running');
+    KeepOffline();
   };
   Module['onExit'] = function (status) {
     page.exitStatus = status;

@@ -378,6 +378,7 @@ struct Application::PlayState {
     explicit PlayState(Platform::World& world) : desktop(world) {}
     Platform::DesktopBackend desktop;
     std::ofstream frameTimes;
+    std::ofstream inputLog;
     bool failed = false;
 };
 
@@ -410,6 +411,9 @@ int Application::Play(int index) {
     if (!_options.headless)
         window.rasterCache = Platform::RasterFileCache::UserFolder();
 #endif
+    // A headless run stands for a screen of this density (a window takes its display's).
+    if (_options.dpi && _options.headless)
+        _world->GetScreen().dpi = *_options.dpi;
     // The start scene is loaded while the window opens (on a thread of its own there).
     bool loaded = false;
     window.startLoad = [this, index, &loaded] { loaded = LoadStart(index); };
@@ -456,6 +460,32 @@ int Application::Play(int index) {
         }
         return !_script->QuitRequested();
     };
+    // The input the game is given, by the frame that takes it: "<frame> down|move|up X Y"
+    // (pixels, y up) or "<frame> key NAME". A test replays a script's log as real touches.
+    if (!_options.inputLog.empty()) {
+        _play->inputLog.open(_options.inputLog);
+        if (!_play->inputLog) {
+            Report("cannot write the input log " + _options.inputLog);
+            return stop(CommandLine::kUsageError);
+        }
+        _world->GetInput().SetRecorder([this](const Platform::InputEvent& e) {
+            static const char* const kNames[] = {"down", "move", "up", "key", "pause", "resume"};
+            char line[96];
+            const auto frame = static_cast<unsigned long long>(_world->Frame() + 1);
+            const char* name = kNames[static_cast<int>(e.kind)];
+            if (e.kind == Platform::InputEventKind::Key)
+                _play->inputLog << frame << " key " << e.key << '\n';
+            else if (e.kind == Platform::InputEventKind::Pause ||
+                     e.kind == Platform::InputEventKind::Resume)
+                _play->inputLog << frame << ' ' << name << '\n';
+            else {
+                std::snprintf(line, sizeof line, "%llu %s %.2f %.2f\n", frame, name, e.position.x,
+                              e.position.y);
+                _play->inputLog << line;
+            }
+            _play->inputLog.flush();
+        });
+    }
     // Each frame's wall time, kept apart from the trace so that the trace stays the same from
     // run to run: one line a frame, "<frame> <milliseconds>".
     if (!_options.frameTimes.empty()) {
@@ -484,6 +514,7 @@ int Application::Play(int index) {
 }
 
 void Application::EndPlay() {
+    _world->GetInput().SetRecorder({});
     _play->desktop.Close();
     _status = _play->failed ? CommandLine::kUsageError : 0;
     _play.reset();

@@ -82,6 +82,19 @@ const Flag kFlags[] = {
          o.frameTimes = v;
          return !v.empty();
      }},
+    {"--input-log", "a file to write the game's input to",
+     [](Options& o, const std::string& v) {
+         o.inputLog = v;
+         return !v.empty();
+     }},
+    {"--dpi", "the screen's dots per inch, from 1 to 2000",
+     [](Options& o, const std::string& v) {
+         double dpi = 0;
+         if (!ParseSeconds(v, dpi) || dpi < 1 || dpi > 2000)
+             return false;
+         o.dpi = static_cast<float>(dpi);
+         return true;
+     }},
     {"--prefs", "a preference file",
      [](Options& o, const std::string& v) {
          o.prefs = v;
@@ -212,6 +225,8 @@ std::string CommandLine::Usage() {
            "  --script FILE       drive input from a script; the run ends with it\n"
            "  --trace FILE        write the trace, one JSON object a line\n"
            "  --frame-times FILE  write each frame's wall time in milliseconds, one a line\n"
+           "  --input-log FILE    write the pointer and key input the game is given, one a line\n"
+           "  --dpi N             the screen's density in dots per inch (headless; default 96)\n"
            "  --prefs FILE        preference file to use\n"
            "  --seed N            random seed\n"
            "  --ads MODE          simulated adverts: fill, nofill, fail or slow\n"

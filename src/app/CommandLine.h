@@ -23,6 +23,8 @@ struct Options {
     std::string script;             // input script file
     std::string trace;              // trace file
     std::string frameTimes;         // file for each frame's wall time
+    std::string inputLog;           // file for the input the game is given
+    std::optional<float> dpi;       // --dpi: the screen's density, headless
     std::string prefs;              // preference file
     std::optional<uint64_t> seed;
     AdsBehaviour ads = AdsBehaviour::Fill;

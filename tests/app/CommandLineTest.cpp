@@ -39,6 +39,11 @@ const GoodLine kGoodLines[] = {
          EXPECT_EQ(o.trace, "t.jsonl");
          EXPECT_EQ(o.frameTimes, "f.txt");
      }},
+    {"--headless --dpi 288 --input-log in.txt",
+     [](const Options& o) {
+         EXPECT_EQ(o.dpi, 288.0f);
+         EXPECT_EQ(o.inputLog, "in.txt");
+     }},
     // How long a run lasts: headless 5 s, unless a script ends it; --seconds caps every run.
     {"--headless", [](const Options& o) { EXPECT_EQ(o.RunSeconds(), 5); }},
     {"--headless --script in.txt",
@@ -127,6 +132,7 @@ const BadLine kBadLines[] = {
     {"--seed 18446744073709551616",
      "--seed expects a whole number from 0 to 18446744073709551615, not \"18446744073709551616\""},
     {"--ads always", "--ads expects fill, nofill, fail or slow, not \"always\""},
+    {"--dpi 0", "--dpi expects the screen's dots per inch, from 1 to 2000, not \"0\""},
     {"--size 1280",
      "--size expects WIDTHxHEIGHT in pixels, each from 1 to 16384, at most 4096x4096 in area, "
      "such as 1280x720, "
@@ -178,9 +184,9 @@ TEST(CommandLine, ArgvSkipsTheProgramName) {
 
 TEST(CommandLine, UsageListsEveryFlag) {
     std::string usage = CommandLine::Usage();
-    for (const char* flag :
-         {"--scene", "--headless", "--seconds", "--script", "--trace", "--frame-times", "--prefs",
-          "--seed", "--ads", "--dump-scene", "--check", "--size", "--game", "--patient"})
+    for (const char* flag : {"--scene", "--headless", "--seconds", "--script", "--trace",
+                             "--frame-times", "--input-log", "--dpi", "--prefs", "--seed", "--ads",
+                             "--dump-scene", "--check", "--size", "--game", "--patient"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

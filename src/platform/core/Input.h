@@ -24,12 +24,17 @@ struct InputEvent {
 class Input {
 public:
     // --- backend side: queue events (pixels, bottom-left origin) ---
-    void QueuePointerDown(Vec2 screen) { _queue.push_back({InputEventKind::PointerDown, screen, {}}); }
-    void QueuePointerMove(Vec2 screen) { _queue.push_back({InputEventKind::PointerMove, screen, {}}); }
-    void QueuePointerUp(Vec2 screen) { _queue.push_back({InputEventKind::PointerUp, screen, {}}); }
-    void QueueKey(std::string name) { _queue.push_back({InputEventKind::Key, {}, std::move(name)}); }
-    void QueuePause() { _queue.push_back({InputEventKind::Pause, {}, {}}); }
-    void QueueResume() { _queue.push_back({InputEventKind::Resume, {}, {}}); }
+    void QueuePointerDown(Vec2 screen) { Queue({InputEventKind::PointerDown, screen, {}}); }
+    void QueuePointerMove(Vec2 screen) { Queue({InputEventKind::PointerMove, screen, {}}); }
+    void QueuePointerUp(Vec2 screen) { Queue({InputEventKind::PointerUp, screen, {}}); }
+    void QueueKey(std::string name) { Queue({InputEventKind::Key, {}, std::move(name)}); }
+    void QueuePause() { Queue({InputEventKind::Pause, {}, {}}); }
+    void QueueResume() { Queue({InputEventKind::Resume, {}, {}}); }
+    // Told of each event as it is queued, before any overlay takes it (a run's input log); empty:
+    // none.
+    void SetRecorder(std::function<void(const InputEvent&)> recorder) {
+        _recorder = std::move(recorder);
+    }
 
     // --- game side: the state of this frame ---
     Vec2 PointerPosition() const { return _position; }
@@ -53,8 +58,15 @@ public:
     std::vector<InputEvent> Sample();
 
 private:
+    void Queue(InputEvent e) {
+        _queue.push_back(std::move(e));
+        if (_recorder)
+            _recorder(_queue.back());
+    }
+
     std::vector<InputEvent> _queue;
     std::function<bool(const InputEvent&)> _capture;
+    std::function<void(const InputEvent&)> _recorder;
     Vec2 _position{};
     Vec2 _lastPosition{};
     bool _held = false, _pressed = false, _released = false, _paused = false;

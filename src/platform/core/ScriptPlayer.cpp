@@ -1,5 +1,6 @@
 #include "platform/core/ScriptPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -21,7 +22,7 @@ bool ParseSeconds(const std::string& s, double& out) {
 constexpr double kDefaultDrag = 0.5;   // seconds for a drag's glide
 constexpr double kRubApproach = 0.3;   // seconds to glide onto the rubbed target
 constexpr double kRubStroke = 0.12;    // seconds per stroke out and back
-constexpr float kRubReach = 40;        // pixels right and up per stroke
+constexpr float kRubReach = 40;        // pixels right and up per stroke, on a 720-pixel screen
 
 }  // namespace
 
@@ -228,7 +229,11 @@ void ScriptPlayer::Update(World& world, double dt) {
                 } else {
                     double s = std::fmod(_elapsed - kRubApproach, 2 * kRubStroke) / kRubStroke;
                     float k = static_cast<float>(s <= 1 ? s : 2 - s);  // out and back
-                    _pointer = _to + Vec2{kRubReach, kRubReach} * k;
+                    // The same stroke in canvas units on a taller screen.
+                    const float reach =
+                        kRubReach *
+                        std::max(1.0f, static_cast<float>(world.GetScreen().height) / 720);
+                    _pointer = _to + Vec2{reach, reach} * k;
                 }
                 in.QueuePointerMove(_pointer);
                 if (_elapsed + kTimeEpsilon >= kRubApproach + c.seconds) {

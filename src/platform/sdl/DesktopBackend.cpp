@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <utility>
 #if CLINIC_THREADS
 #include <thread>
 #endif
@@ -308,8 +309,18 @@ bool DesktopBackend::PollInput() {
         _events->Pause(held);
     }
 #endif
+    // The input of a frame is placed on the screen the world steps with: positions are pixels of
+    // the window's size when they were polled. So a new size polled after this frame's input
+    // waits for the next frame, and so does whatever came after it; a resize with no input
+    // before it applies at once.
+    if (std::exchange(_resizePending, false))
+        UpdateScreen();
+    bool input = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (!_resizePending && SDL_PollEvent(&e)) {
+        input = input || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERDOWN ||
+                e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP || e.type == SDL_KEYDOWN;
         switch (_events->Translate(e)) {
             case EventTranslator::Action::Quit:
                 _quit = true;
@@ -318,7 +329,10 @@ bool DesktopBackend::PollInput() {
                 ToggleFullscreen();
                 break;
             case EventTranslator::Action::Resized:
-                UpdateScreen();
+                if (input)
+                    _resizePending = true;
+                else
+                    UpdateScreen();
                 break;
             case EventTranslator::Action::None:
                 break;

@@ -161,6 +161,8 @@ private:
     bool _open = false;
     bool _quit = false;
     bool _video = false;
+    // A new window size polled after input of the same frame: applied at the next poll.
+    bool _resizePending = false;
     std::string _noDisplay;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;

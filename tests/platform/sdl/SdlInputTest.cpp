@@ -151,6 +151,35 @@ TEST_F(SdlInput, APushedClickReachesAButtonAndQuitEndsThePoll) {
     EXPECT_FALSE(backend.PollInput());
 }
 
+// The page shrinking right after a click (a phone turned, a browser window resized) with both
+// polled in one frame: the click is placed on the screen it was made on, and the new size comes
+// with the next frame, before the input that followed it.
+TEST_F(SdlInput, AResizePolledAfterAClickWaitsForTheNextFrame) {
+    SceneObject& o = t.Make("Button");
+    o.SetLocalPosition({500, 300, 0});
+    o.AddRect().sizeDelta = {200, 200};
+    o.AddComponent<Image>();
+    int clicks = 0;
+    o.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+    t.Frames(1);
+    const Vec3 at = t.world.GetCamera().WorldToScreen({500, 300, 0});
+    const int x = static_cast<int>(at.x), y = 720 - static_cast<int>(at.y);
+    Push(Mouse(SDL_MOUSEMOTION, x, y));
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, x, y));
+    Push(Mouse(SDL_MOUSEBUTTONUP, x, y));
+    SDL_SetWindowSize(backend.Window(), 960, 600);
+    Push(Mouse(SDL_MOUSEMOTION, 10, 10));
+    ASSERT_TRUE(backend.PollInput());
+    EXPECT_EQ(t.world.GetScreen().width, 1280);
+    t.Frames(1);
+    EXPECT_EQ(clicks, 1);
+    auto next = Events();
+    EXPECT_EQ(t.world.GetScreen().width, 960);
+    EXPECT_EQ(t.world.GetScreen().height, 600);
+    ASSERT_EQ(next.size(), 1u) << "the motion after the resize";
+    EXPECT_EQ(next[0].position, Vec2(10, 590));
+}
+
 TEST(SdlEventTranslator, DenseScreensScaleWindowCoordinatesToPixels) {
     Input input;
     EventTranslator events(input);
