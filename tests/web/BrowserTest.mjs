@@ -374,6 +374,10 @@ test('on a phone, the end of a touch starts the sound, full screen and the lands
   // Full screen left (the back gesture) and the sound suspended by the system: the next touch
   // brings both back.
   await game.page.evaluate(() => Promise.all([document.exitFullscreen(), Module.SDL2.audioContext.suspend()]));
+  // The lock goes with the full screen at its change event, which may come a frame later.
+  await game.page.waitForFunction(
+    () => window.clinicPage.audioState() === 'suspended' && !document.fullscreenElement &&
+          window.clinicPhone.locked === null, null, { timeout: 5000 }).catch(() => {});
   assert.deepEqual(await Held(), { audio: 'suspended', fullscreen: false, locked: null });
   await game.page.touchscreen.tap(kPhone.width / 2, kPhone.height / 2);
   await WaitForAll();
