@@ -15,7 +15,8 @@ struct TestWorld {
         return scene->CreateObject(std::move(name), parent);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Step(kFrame);
     }
     void Seconds(double s) { world.Run(s, kFrame); }
 };

@@ -12,14 +12,17 @@ using namespace ProgramRunner;
 // Pixels of a screenshot near a colour, in a square around a point (top-left origin).
 int CountNear(const std::string& png, int cx, int cy, int half, SDL_Color want) {
     SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) return -1;
+    if (!loaded)
+        return -1;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     int count = 0;
     for (int y = std::max(0, cy - half); y < std::min(s->h, cy + half); ++y)
         for (int x = std::max(0, cx - half); x < std::min(s->w, cx + half); ++x) {
             const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-            if (std::abs(p[0] - want.r) < 40 && std::abs(p[1] - want.g) < 40 && std::abs(p[2] - want.b) < 40) ++count;
+            if (std::abs(p[0] - want.r) < 40 && std::abs(p[1] - want.g) < 40 &&
+                std::abs(p[2] - want.b) < 40)
+                ++count;
         }
     SDL_FreeSurface(s);
     return count;
@@ -31,8 +34,8 @@ TEST(DemoScene, TapOpensThePanelAndADraggedToolBurstsOnTheTarget) {
     WriteFile(script, "wait 0.3\nscreenshot " + closed +
                           "\ntap Canvas/OpenButton\nwait 0.6\nscreenshot " + open +
                           "\ndrag Canvas/Tool to Canvas/Target over 0.5 hold 0.2\nwait 0.3\n");
-    Result r = Clinic("--headless --size 1280x720 --scene Scenes/Demo/Demo --seconds 3 --script " + script +
-                          " --trace " + trace,
+    Result r = Clinic("--headless --size 1280x720 --scene Scenes/Demo/Demo --seconds 3 --script " +
+                          script + " --trace " + trace,
                       CLINIC_ASSET_ROOTS);
     ASSERT_EQ(r.status, 0) << r.err;
     auto events = ReadTrace(trace);
@@ -86,7 +89,8 @@ TEST(DemoScene, TheValidatorPassesTheGameAndFailsABrokenLayout) {
     WriteFile(file, R"({"objects": [{"name": "Target", "components": [{"type": "DemoTarget"}]}]})");
     r = Clinic("--check --scene " + file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Target: DemoTarget: burst: needs a particle effect"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Target: DemoTarget: burst: needs a particle effect"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("Target: DemoTarget: needs a ContactArea"), std::string::npos) << r.err;
 }
 
@@ -97,13 +101,15 @@ namespace {
 // --patient picks the template the Quenby stage places, as the patient selection would: the
 // hair at the top of the head is the chosen patient's (patient 2 fair, patient 3 auburn).
 TEST(StartSelection, PatientFlagPlacesThatPatient) {
-    const std::pair<int, SDL_Color> cases[] = {{2, {0xE0, 0xA4, 0x40, 0xFF}}, {3, {0xB5, 0x46, 0x2F, 0xFF}}};
+    const std::pair<int, SDL_Color> cases[] = {{2, {0xE0, 0xA4, 0x40, 0xFF}},
+                                               {3, {0xB5, 0x46, 0x2F, 0xFF}}};
     for (const auto& [patient, hair] : cases) {
         std::string script = TestFile(".script"), shot = TestFile(".png");
         WriteFile(script, "wait 2.5\nscreenshot " + shot + "\n");
-        Result r = Clinic("--headless --size 1280x720 --scene Scenes/Quenby/MainStage --game Quenby --patient " +
-                              std::to_string(patient) + " --seconds 3 --script " + script,
-                          CLINIC_ASSET_ROOTS);
+        Result r = Clinic(
+            "--headless --size 1280x720 --scene Scenes/Quenby/MainStage --game Quenby --patient " +
+                std::to_string(patient) + " --seconds 3 --script " + script,
+            CLINIC_ASSET_ROOTS);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_GT(CountNear(shot, 530, 335, 12, hair), 200) << "patient " << patient;
     }

@@ -276,9 +276,7 @@ private:
         if (_lockHeld > kHeldLimit && !_lockReported) {
             _lockReported = true;
             Fail("the interface lock is held for more than " + std::to_string(kHeldLimit) +
-                 " s (phase " +
-                 std::to_string(stage ? stage->CurrentPhase() : -1) +
-                 ")");
+                 " s (phase " + std::to_string(stage ? stage->CurrentPhase() : -1) + ")");
         }
         if (!locked)
             _lockReported = false;

@@ -101,7 +101,7 @@ inline std::vector<nlohmann::json> ReadTrace(const std::string& path) {
 }
 
 inline size_t CountEvents(const std::vector<nlohmann::json>& events, const std::string& ev,
-                   const std::string& text = {}) {
+                          const std::string& text = {}) {
     size_t n = 0;
     for (const auto& e : events)
         if (e.value("ev", "") == ev && e.dump().find(text) != std::string::npos)

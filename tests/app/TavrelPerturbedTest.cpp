@@ -91,7 +91,8 @@ std::string At(World& world, const SceneObject& o) {
     std::optional<Platform::Vec2> p = Platform::ScriptPlayer::ScreenPositionOf(world, o.Path());
     if (!p)
         return "@0,0";
-    return "@" + std::to_string(static_cast<int>(p->x)) + "," + std::to_string(static_cast<int>(p->y));
+    return "@" + std::to_string(static_cast<int>(p->x)) + "," +
+           std::to_string(static_cast<int>(p->y));
 }
 
 // The tools on the page shown, in tray order.
@@ -138,7 +139,8 @@ std::vector<SceneObject*> ControlsShown(World& world, const SceneObject* except)
                 return true;
         if (o.Name() == "HomeButton" || o.Name() == "NextPatientButton")
             return true;
-        std::optional<Platform::Vec2> at = Platform::ScriptPlayer::ScreenPositionOf(world, o.Path());
+        std::optional<Platform::Vec2> at =
+            Platform::ScriptPlayer::ScreenPositionOf(world, o.Path());
         if (at && at->x >= 0 && at->y >= 0 && at->x < kWidth && at->y < kHeight)
             controls.push_back(&o);
         return true;
@@ -148,7 +150,13 @@ std::vector<SceneObject*> ControlsShown(World& world, const SceneObject* except)
 
 // --- the stumbles ---------------------------------------------------------------------------
 
-enum class Stumble { DoneToolsAgain, DoubleTaps, HoldThroughClock, PageDuringRoutine, ReleaseOverPopup };
+enum class Stumble {
+    DoneToolsAgain,
+    DoubleTaps,
+    HoldThroughClock,
+    PageDuringRoutine,
+    ReleaseOverPopup
+};
 
 const char* NameOf(Stumble s) {
     switch (s) {
@@ -213,7 +221,8 @@ std::string StumbleScript(World& world, Stumble s, int turn) {
         case Stumble::PageDuringRoutine: {
             auto* stage = Common::MainStage::TreatmentStage::Of(world);
             const bool last = stage && stage->CurrentPhase() == 2;
-            out << "tap Canvas/TopMenu/" << (last ? "PreviousButton" : "NextButton") << "\nwait 0.3\n";
+            out << "tap Canvas/TopMenu/" << (last ? "PreviousButton" : "NextButton")
+                << "\nwait 0.3\n";
             break;
         }
         case Stumble::ReleaseOverPopup: {
@@ -227,7 +236,8 @@ std::string StumbleScript(World& world, Stumble s, int turn) {
                 if (inside.size() >= 2) {
                     const size_t a = static_cast<size_t>(turn) % inside.size();
                     out << "press " << At(world, *inside[a]) << "\nmove "
-                        << At(world, *inside[(a + 1) % inside.size()]) << " 0.3\nrelease\nwait 0.5\n";
+                        << At(world, *inside[(a + 1) % inside.size()])
+                        << " 0.3\nrelease\nwait 0.5\n";
                 }
                 break;
             }
@@ -318,7 +328,8 @@ Outcome Play(Driver& driver) {
     options.ads = App::AdsBehaviour::NoFill;
     options.width = kWidth;
     options.height = kHeight;
-    const fs::path prefs = fs::temp_directory_path() / ("clinic-perturbed-" + std::to_string(getpid()));
+    const fs::path prefs =
+        fs::temp_directory_path() / ("clinic-perturbed-" + std::to_string(getpid()));
     options.prefs = prefs.string();
     driver.invariants.AddInTreatmentProbe(Testing::TavrelInTreatment);
     Outcome outcome;
@@ -439,8 +450,8 @@ TEST(TavrelPerturbedHome, HomeAndThenAToolAtEveryStepLeavesCleanly) {
             std::vector<SceneObject*> injuries = InjuriesShown(w);
             std::string out = "tap Canvas/HomeButton\n";
             if (!tools.empty() && !injuries.empty())
-                out += "drag " + At(w, tools.front()->Object()) + " to " + At(w, *injuries.front()) +
-                       " over 0.3 hold 0.5\n";
+                out += "drag " + At(w, tools.front()->Object()) + " to " +
+                       At(w, *injuries.front()) + " over 0.3 hold 0.5\n";
             return out + "wait 3\n";
         });
         Outcome outcome = Play(driver);

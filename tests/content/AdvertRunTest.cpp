@@ -378,8 +378,9 @@ class AdvertRunFaults : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AdvertRunFaults, LeavingTheQuenbyStageGoesOnWhateverTheNetworkDoes) {
     Folder folder;
-    Trace trace = folder.Run("QuenbyLeavesTwice.txt",
-                             std::string("--scene Scenes/Quenby/MainStage --ads ") + GetParam(), 20);
+    Trace trace =
+        folder.Run("QuenbyLeavesTwice.txt",
+                   std::string("--scene Scenes/Quenby/MainStage --ads ") + GetParam(), 20);
     size_t asked = 0, onward = 0, opened = 0, closed = 0;
     for (const json& e : trace) {
         asked += e["ev"] == "log" && e["text"] == "ShowInterstial";

@@ -44,11 +44,12 @@ protected:
             new fs::path(fs::temp_directory_path() / ("clinic-menus-" + std::to_string(getpid())));
         fs::remove_all(*_folder);
         fs::create_directories(*_folder);
-        std::string command = "cd '" + _folder->string() + "' && '" + CLINIC_PROGRAM +
-                              "' --headless --seed 1 --size " + std::to_string(kWidth) + "x" +
-                              std::to_string(kHeight) + " --script '" + CLINIC_CONTENT_DIR +
-                              "/MenusPlaythrough.txt' --trace trace.jsonl --seconds 80 --ads nofill" +
-                              " >out.txt 2>err.txt";
+        std::string command =
+            "cd '" + _folder->string() + "' && '" + CLINIC_PROGRAM +
+            "' --headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+            std::to_string(kHeight) + " --script '" + CLINIC_CONTENT_DIR +
+            "/MenusPlaythrough.txt' --trace trace.jsonl --seconds 80 --ads nofill" +
+            " >out.txt 2>err.txt";
         int status = std::system(command.c_str());
         _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         _trace = new std::vector<json>;

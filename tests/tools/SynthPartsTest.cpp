@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -144,7 +143,8 @@ TEST(SynthPartsTest, WavRoundTripAndRefusals) {
 
 struct SynthCommandTest : ::testing::Test {
     // A folder of this test process's own: ctest runs the tests of this suite side by side.
-    fs::path dir = fs::path(::testing::TempDir()) / ("clinic_synth_test-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::path(::testing::TempDir()) / ("clinic_synth_test-" + std::to_string(::getpid()));
     std::ostringstream out, err;
 
     SynthCommandTest() { fs::remove_all(dir); }

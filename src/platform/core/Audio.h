@@ -63,7 +63,7 @@ class PlaybackChannel : public Component {
 public:
     std::shared_ptr<const AudioClip> clip;
     bool loop = false;
-    float volume = 1;          // 0..1
+    float volume = 1;  // 0..1
     // The channel's level in the mix, 0..1, heard times the volume: a music channel set under
     // the effects stays there whatever volume a fade writes.
     float gain = 1;

@@ -26,7 +26,8 @@ bool ComponentRegistry::Matches(std::string_view name, const Component& componen
 
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> names;
-    for (auto& [n, f] : _factories) names.push_back(n);
+    for (auto& [n, f] : _factories)
+        names.push_back(n);
     return names;
 }
 

@@ -20,14 +20,21 @@ Rect ContactArea::WorldBox() const {
     return {centre.x - w / 2, centre.y - h / 2, w, h};
 }
 
-void ContactArea::OnEnabled() { GetWorld().Contacts().Add(this); }
-void ContactArea::OnDisabled() { GetWorld().Contacts().Remove(this); }
-
-void ContactSystem::Add(ContactArea* area) {
-    if (std::find(_areas.begin(), _areas.end(), area) == _areas.end()) _areas.push_back(area);
+void ContactArea::OnEnabled() {
+    GetWorld().Contacts().Add(this);
+}
+void ContactArea::OnDisabled() {
+    GetWorld().Contacts().Remove(this);
 }
 
-void ContactSystem::Remove(ContactArea* area) { std::erase(_areas, area); }
+void ContactSystem::Add(ContactArea* area) {
+    if (std::find(_areas.begin(), _areas.end(), area) == _areas.end())
+        _areas.push_back(area);
+}
+
+void ContactSystem::Remove(ContactArea* area) {
+    std::erase(_areas, area);
+}
 
 namespace {
 
@@ -37,14 +44,17 @@ constexpr int kLargeBoxCells = 64;  // a box over more cells than this skips the
 // costs extra tests), the box index in the low 24 bits: one integer sorts cell and box at once.
 constexpr int kBoxBits = 24;
 uint64_t CellKey(int64_t x, int64_t y) {
-    return ((static_cast<uint64_t>(x) & 0xFFFFF) << 20 | (static_cast<uint64_t>(y) & 0xFFFFF)) << kBoxBits;
+    return ((static_cast<uint64_t>(x) & 0xFFFFF) << 20 | (static_cast<uint64_t>(y) & 0xFFFFF))
+           << kBoxBits;
 }
 
 }  // namespace
 
 void ContactSystem::AddPair(const Box& p, const Box& q) {
-    if (q.minX >= p.maxX || p.minX >= q.maxX || q.minY >= p.maxY || p.minY >= q.maxY) return;
-    if (&p.area->Object() == &q.area->Object()) return;
+    if (q.minX >= p.maxX || p.minX >= q.maxX || q.minY >= p.maxY || p.minY >= q.maxY)
+        return;
+    if (&p.area->Object() == &q.area->Object())
+        return;
     const Box& a = p.serial < q.serial ? p : q;
     const Box& b = p.serial < q.serial ? q : p;
     _current.push_back({a.serial, b.serial, a.area->Handle(), b.area->Handle()});
@@ -66,7 +76,8 @@ void ContactSystem::Step() {
     _cells.clear();
     _large.clear();
     if (!_boxes.empty()) {
-        const float cell = std::max(1.0f, static_cast<float>(2 * extent / static_cast<double>(_boxes.size())));
+        const float cell =
+            std::max(1.0f, static_cast<float>(2 * extent / static_cast<double>(_boxes.size())));
         auto index = [cell](float v) { return static_cast<int64_t>(std::floor(v / cell)); };
         for (uint32_t i = 0; i < _boxes.size() && i < (1u << kBoxBits); ++i) {
             const Box& b = _boxes[i];
@@ -76,20 +87,25 @@ void ContactSystem::Step() {
                 continue;
             }
             for (int64_t x = x0; x <= x1; ++x)
-                for (int64_t y = y0; y <= y1; ++y) _cells.push_back(CellKey(x, y) | i);
+                for (int64_t y = y0; y <= y1; ++y)
+                    _cells.push_back(CellKey(x, y) | i);
         }
         std::sort(_cells.begin(), _cells.end());
         constexpr uint64_t kBoxMask = (uint64_t{1} << kBoxBits) - 1;
         for (size_t runStart = 0; runStart < _cells.size();) {
             const uint64_t cellOf = _cells[runStart] & ~kBoxMask;
             size_t runEnd = runStart + 1;
-            while (runEnd < _cells.size() && (_cells[runEnd] & ~kBoxMask) == cellOf) ++runEnd;
+            while (runEnd < _cells.size() && (_cells[runEnd] & ~kBoxMask) == cellOf)
+                ++runEnd;
             for (size_t i = runStart; i + 1 < runEnd; ++i) {
                 const Box& p = _boxes[_cells[i] & kBoxMask];
                 for (size_t j = i + 1; j < runEnd; ++j) {
                     const Box& q = _boxes[_cells[j] & kBoxMask];
-                    if (q.minX >= p.maxX || p.minX >= q.maxX || q.minY >= p.maxY || p.minY >= q.maxY) continue;
-                    if (CellKey(index(std::max(p.minX, q.minX)), index(std::max(p.minY, q.minY))) == cellOf)
+                    if (q.minX >= p.maxX || p.minX >= q.maxX || q.minY >= p.maxY ||
+                        p.minY >= q.maxY)
+                        continue;
+                    if (CellKey(index(std::max(p.minX, q.minX)), index(std::max(p.minY, q.minY))) ==
+                        cellOf)
                         AddPair(p, q);
                 }
             }
@@ -99,9 +115,11 @@ void ContactSystem::Step() {
         for (size_t k = 0; k < _large.size(); ++k) {
             const Box& big = _boxes[_large[k]];
             for (uint32_t i = 0; i < _boxes.size(); ++i) {
-                if (i == _large[k]) continue;
+                if (i == _large[k])
+                    continue;
                 bool otherLarge = std::find(_large.begin(), _large.end(), i) != _large.end();
-                if (otherLarge && i < _large[k]) continue;
+                if (otherLarge && i < _large[k])
+                    continue;
                 AddPair(big, _boxes[i]);
             }
         }
@@ -129,20 +147,29 @@ void ContactSystem::Step() {
 void ContactSystem::Deliver(const Pair& p, Phase phase) {
     auto* a = static_cast<ContactArea*>(HandleTable::Resolve(p.a));
     auto* b = static_cast<ContactArea*>(HandleTable::Resolve(p.b));
-    if (!a || !b) return;
+    if (!a || !b)
+        return;
     auto notify = [this, phase](SceneObject& self, SceneObject& other) {
         // By handle: a handler may add or destroy components.
         std::vector<HandleId>& ids = _ids;
         ids.clear();
-        for (auto& c : self.Components()) ids.push_back(c->Handle());
+        for (auto& c : self.Components())
+            ids.push_back(c->Handle());
         for (size_t k = 0, n = ids.size(); k < n; ++k) {
             HandleId id = ids[k];
             auto* c = static_cast<Component*>(HandleTable::Resolve(id));
-            if (!c || !c->IsActiveAndEnabled()) continue;
+            if (!c || !c->IsActiveAndEnabled())
+                continue;
             switch (phase) {
-                case Phase::Begins: c->ContactBegins(other); break;
-                case Phase::Continues: c->ContactContinues(other); break;
-                case Phase::Ends: c->ContactEnds(other); break;
+                case Phase::Begins:
+                    c->ContactBegins(other);
+                    break;
+                case Phase::Continues:
+                    c->ContactContinues(other);
+                    break;
+                case Phase::Ends:
+                    c->ContactEnds(other);
+                    break;
             }
         }
     };
@@ -159,10 +186,12 @@ void ContactSystem::EndContactsOfDestroyed() {
         auto* b = static_cast<ContactArea*>(HandleTable::Resolve(p.b));
         bool gone = !a || !b || a->_destroying || b->_destroying || a->Object().IsDestroying() ||
                     b->Object().IsDestroying();
-        if (gone) ended.push_back(p);
+        if (gone)
+            ended.push_back(p);
         return gone;
     });
-    for (const Pair& p : ended) Deliver(p, Phase::Ends);
+    for (const Pair& p : ended)
+        Deliver(p, Phase::Ends);
 }
 
 std::vector<SceneObject*> ContactSystem::ContactsOf(const SceneObject& object) const {
@@ -170,9 +199,12 @@ std::vector<SceneObject*> ContactSystem::ContactsOf(const SceneObject& object) c
     for (const Pair& p : _pairs) {
         auto* a = static_cast<ContactArea*>(HandleTable::Resolve(p.a));
         auto* b = static_cast<ContactArea*>(HandleTable::Resolve(p.b));
-        if (!a || !b) continue;
-        if (&a->Object() == &object) out.push_back(&b->Object());
-        if (&b->Object() == &object) out.push_back(&a->Object());
+        if (!a || !b)
+            continue;
+        if (&a->Object() == &object)
+            out.push_back(&b->Object());
+        if (&b->Object() == &object)
+            out.push_back(&a->Object());
     }
     return out;
 }

@@ -49,7 +49,9 @@ private:
         bool operator<(const Pair& o) const {
             return serialA != o.serialA ? serialA < o.serialA : serialB < o.serialB;
         }
-        bool operator==(const Pair& o) const { return serialA == o.serialA && serialB == o.serialB; }
+        bool operator==(const Pair& o) const {
+            return serialA == o.serialA && serialB == o.serialB;
+        }
     };
     enum class Phase { Begins, Continues, Ends };
     void Deliver(const Pair& p, Phase phase);

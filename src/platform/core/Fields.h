@@ -120,17 +120,17 @@ void Describe(FieldVisitor& v, std::string_view name, T& field) {
                                  }});
     } else if constexpr (std::is_enum_v<T>) {
         static_assert(sizeof(T) == 4, "enumerations are 32-bit");
-        v.Field(name, EnumField{&field, [](void* p) { return static_cast<int>(*static_cast<T*>(p)); },
-                                [](void* p, int x) { *static_cast<T*>(p) = static_cast<T>(x); }});
+        v.Field(name,
+                EnumField{&field, [](void* p) { return static_cast<int>(*static_cast<T*>(p)); },
+                          [](void* p, int x) { *static_cast<T*>(p) = static_cast<T>(x); }});
     } else {
         v.Field(name, FieldRef{&field});
     }
 }
 
 template <class C>
-void Describe(FieldVisitor& v, std::string_view name, std::vector<Ref<C>>& field)
-    requires(!std::is_same_v<C, SceneObject>)
-{
+void Describe(FieldVisitor& v, std::string_view name,
+              std::vector<Ref<C>>& field) requires(!std::is_same_v<C, SceneObject>) {
     using L = std::vector<Ref<C>>;
     v.Field(name, ComponentRefListField{
                       &field, [](void* l) { return static_cast<L*>(l)->size(); },
@@ -141,9 +141,8 @@ void Describe(FieldVisitor& v, std::string_view name, std::vector<Ref<C>>& field
 }
 
 template <class A>
-void Describe(FieldVisitor& v, std::string_view name, std::vector<std::shared_ptr<const A>>& field)
-    requires std::is_base_of_v<Asset, A>
-{
+void Describe(FieldVisitor& v, std::string_view name,
+              std::vector<std::shared_ptr<const A>>& field) requires std::is_base_of_v<Asset, A> {
     using L = std::vector<std::shared_ptr<const A>>;
     v.Field(name, AssetListField{&field, detail::KindOf<A>(),
                                  [](void* l) { return static_cast<L*>(l)->size(); },
@@ -152,7 +151,8 @@ void Describe(FieldVisitor& v, std::string_view name, std::vector<std::shared_pt
                                      return (*static_cast<L*>(l))[i];
                                  },
                                  [](void* l, size_t i, std::shared_ptr<const Asset> a) {
-                                     (*static_cast<L*>(l))[i] = std::dynamic_pointer_cast<const A>(a);
+                                     (*static_cast<L*>(l))[i] =
+                                         std::dynamic_pointer_cast<const A>(a);
                                  }});
 }
 

@@ -36,7 +36,8 @@ HandleId HandleTable::Register(Trackable* target) {
 
 void HandleTable::Release(HandleId id) {
     Table& t = TheTable();
-    if (id.slot == 0 || id.slot >= t.slots.size()) return;
+    if (id.slot == 0 || id.slot >= t.slots.size())
+        return;
     Slot& s = t.slots[id.slot];
     assert(s.generation == id.generation);
     s.target = nullptr;
@@ -47,12 +48,15 @@ void HandleTable::Release(HandleId id) {
 
 Trackable* HandleTable::Resolve(HandleId id) {
     Table& t = TheTable();
-    if (id.slot == 0 || id.slot >= t.slots.size()) return nullptr;
+    if (id.slot == 0 || id.slot >= t.slots.size())
+        return nullptr;
     const Slot& s = t.slots[id.slot];
     return s.generation == id.generation ? s.target : nullptr;
 }
 
-size_t HandleTable::LiveCount() { return TheTable().live; }
+size_t HandleTable::LiveCount() {
+    return TheTable().live;
+}
 
 uint64_t Trackable::NextSerial() {
     static uint64_t next = 1;

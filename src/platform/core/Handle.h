@@ -55,13 +55,13 @@ public:
     Ref(T* target) : _id(target ? static_cast<const Trackable*>(target)->Handle() : HandleId{}) {}
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return static_cast<T*>(HandleTable::Resolve(_id)); }
     T* operator->() const {
         T* p = Get();
-        if (!p) __builtin_trap();  // a call through a none handle: check first
+        if (!p)
+            __builtin_trap();  // a call through a none handle: check first
         return p;
     }
     T& operator*() const { return *operator->(); }

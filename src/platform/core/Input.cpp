@@ -5,8 +5,10 @@
 namespace Platform {
 
 float Input::GetAxis(std::string_view axis) const {
-    if (axis == "Mouse X") return (_position.x - _lastPosition.x) * 0.1f;
-    if (axis == "Mouse Y") return (_position.y - _lastPosition.y) * 0.1f;
+    if (axis == "Mouse X")
+        return (_position.x - _lastPosition.x) * 0.1f;
+    if (axis == "Mouse Y")
+        return (_position.y - _lastPosition.y) * 0.1f;
     return 0;
 }
 
@@ -36,19 +38,28 @@ std::vector<InputEvent> Input::Sample() {
         switch (e.kind) {
             case InputEventKind::PointerDown:
                 _position = e.position;
-                if (!_held) _lastPosition = _position;  // a new touch does not jump the axes
+                if (!_held)
+                    _lastPosition = _position;  // a new touch does not jump the axes
                 _held = true;
                 _pressed = true;
                 break;
-            case InputEventKind::PointerMove: _position = e.position; break;
+            case InputEventKind::PointerMove:
+                _position = e.position;
+                break;
             case InputEventKind::PointerUp:
                 _position = e.position;
                 _held = false;
                 _released = true;
                 break;
-            case InputEventKind::Key: _keys.push_back(e.key); break;
-            case InputEventKind::Pause: _paused = true; break;
-            case InputEventKind::Resume: _paused = false; break;
+            case InputEventKind::Key:
+                _keys.push_back(e.key);
+                break;
+            case InputEventKind::Pause:
+                _paused = true;
+                break;
+            case InputEventKind::Resume:
+                _paused = false;
+                break;
         }
     }
     return events;
@@ -65,8 +76,9 @@ Vec3 Camera::WorldToScreen(Vec3 w) const {
 }
 
 Vec2 Camera::WorldSize() const {
-    return {kCanvasHeight * static_cast<float>(_screen->width) / static_cast<float>(_screen->height),
-            kCanvasHeight};
+    return {
+        kCanvasHeight * static_cast<float>(_screen->width) / static_cast<float>(_screen->height),
+        kCanvasHeight};
 }
 
 }  // namespace Platform

@@ -48,7 +48,8 @@ inline float Clamp01(float t) {
 inline Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
     Vec3 d = to - from;
     float length = d.Length();
-    if (length <= maxStep || length == 0) return to;
+    if (length <= maxStep || length == 0)
+        return to;
     return from + d * (maxStep / length);
 }
 // Linear interpolation with t clamped to [0, 1].

@@ -68,7 +68,8 @@ public:
 
 private:
     void Reset() {
-        if (_handle) _handle.destroy();
+        if (_handle)
+            _handle.destroy();
         _handle = {};
     }
     Handle _handle;
@@ -85,22 +86,30 @@ struct WaitBase {
 struct WaitSeconds : detail::WaitBase {
     double seconds;
     explicit WaitSeconds(double s) : seconds(s) {}
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = {WaitKind::Seconds, seconds, {}, {}}; }
+    void await_suspend(Routine::Handle h) noexcept {
+        h.promise().wait = {WaitKind::Seconds, seconds, {}, {}};
+    }
 };
 
 // Resumes in the next frame's routine step.
 struct NextFrame : detail::WaitBase {
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = {WaitKind::NextFrame, 0, {}, {}}; }
+    void await_suspend(Routine::Handle h) noexcept {
+        h.promise().wait = {WaitKind::NextFrame, 0, {}, {}};
+    }
 };
 
 // Resumes after drawing, at the end of this frame (or of the next one if already past it).
 struct EndOfFrame : detail::WaitBase {
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = {WaitKind::EndOfFrame, 0, {}, {}}; }
+    void await_suspend(Routine::Handle h) noexcept {
+        h.promise().wait = {WaitKind::EndOfFrame, 0, {}, {}};
+    }
 };
 
 // Resumes after the next physics step's contacts.
 struct NextPhysicsStep : detail::WaitBase {
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = {WaitKind::PhysicsStep, 0, {}, {}}; }
+    void await_suspend(Routine::Handle h) noexcept {
+        h.promise().wait = {WaitKind::PhysicsStep, 0, {}, {}};
+    }
 };
 
 // Resumes in the first routine step (from the next frame on) in which the condition holds.

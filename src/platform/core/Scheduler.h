@@ -17,7 +17,8 @@ public:
     ~RoutineSystem();
     // Takes the routine, runs it at once up to its first wait and files it. Returns none if it
     // finished at once.
-    RoutineHandle Start(Routine routine, HandleId owner, HandleId runsOn, uint64_t frame, double time);
+    RoutineHandle Start(Routine routine, HandleId owner, HandleId runsOn, uint64_t frame,
+                        double time);
     void Stop(RoutineHandle handle);
     // Stops every routine owned by the component; with alsoRunFor, also those run for it.
     void StopAllOf(HandleId component, bool alsoRunFor);

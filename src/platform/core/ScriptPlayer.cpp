@@ -13,16 +13,17 @@ namespace Platform {
 namespace {
 
 bool ParseSeconds(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && out >= 0 && std::isfinite(out);
 }
 
-constexpr double kDefaultDrag = 0.5;   // seconds for a drag's glide
-constexpr double kRubApproach = 0.3;   // seconds to glide onto the rubbed target
-constexpr double kRubStroke = 0.12;    // seconds per stroke out and back
-constexpr float kRubReach = 40;        // pixels right and up per stroke, on a 720-pixel screen
+constexpr double kDefaultDrag = 0.5;  // seconds for a drag's glide
+constexpr double kRubApproach = 0.3;  // seconds to glide onto the rubbed target
+constexpr double kRubStroke = 0.12;   // seconds per stroke out and back
+constexpr float kRubReach = 40;       // pixels right and up per stroke, on a 720-pixel screen
 
 }  // namespace
 
@@ -39,18 +40,23 @@ std::optional<ScriptPlayer> ScriptPlayer::Parse(const std::string& text, const s
     };
     while (std::getline(in, raw)) {
         ++line;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+        if (auto hash = raw.find('#'); hash != std::string::npos)
+            raw.resize(hash);
         std::istringstream words(raw);
         std::vector<std::string> w;
-        for (std::string x; words >> x;) w.push_back(x);
-        if (w.empty()) continue;
+        for (std::string x; words >> x;)
+            w.push_back(x);
+        if (w.empty())
+            continue;
         ScriptCommand c{ScriptCommand::Kind::Wait, line, {}, {}, 0, 0};
         const std::string& cmd = w[0];
         auto need = [&](size_t n) { return w.size() == n; };
         if (cmd == "wait") {
-            if (!need(2) || !ParseSeconds(w[1], c.seconds)) return fail("usage: wait SECONDS");
+            if (!need(2) || !ParseSeconds(w[1], c.seconds))
+                return fail("usage: wait SECONDS");
         } else if (cmd == "tap" || cmd == "press") {
-            if (!need(2)) return fail("usage: " + cmd + " PATH");
+            if (!need(2))
+                return fail("usage: " + cmd + " PATH");
             c.kind = cmd == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Press;
             c.a = w[1];
         } else if (cmd == "move") {
@@ -59,20 +65,23 @@ std::optional<ScriptPlayer> ScriptPlayer::Parse(const std::string& text, const s
             c.kind = ScriptCommand::Kind::Move;
             c.a = w[1];
         } else if (cmd == "release" || cmd == "pause" || cmd == "resume" || cmd == "quit") {
-            if (!need(1)) return fail("usage: " + cmd);
-            c.kind = cmd == "release" ? ScriptCommand::Kind::Release
-                     : cmd == "pause" ? ScriptCommand::Kind::Pause
+            if (!need(1))
+                return fail("usage: " + cmd);
+            c.kind = cmd == "release"  ? ScriptCommand::Kind::Release
+                     : cmd == "pause"  ? ScriptCommand::Kind::Pause
                      : cmd == "resume" ? ScriptCommand::Kind::Resume
                                        : ScriptCommand::Kind::Quit;
         } else if (cmd == "drag") {
             c.kind = ScriptCommand::Kind::Drag;
             c.seconds = kDefaultDrag;
-            if (w.size() < 4 || w[2] != "to") return fail("usage: drag PATH to PATH [over SECONDS] [hold SECONDS]");
+            if (w.size() < 4 || w[2] != "to")
+                return fail("usage: drag PATH to PATH [over SECONDS] [hold SECONDS]");
             c.a = w[1];
             c.b = w[3];
             for (size_t i = 4; i < w.size(); i += 2) {
                 double v;
-                if (i + 1 >= w.size() || !ParseSeconds(w[i + 1], v) || (w[i] != "over" && w[i] != "hold"))
+                if (i + 1 >= w.size() || !ParseSeconds(w[i + 1], v) ||
+                    (w[i] != "over" && w[i] != "hold"))
                     return fail("usage: drag PATH to PATH [over SECONDS] [hold SECONDS]");
                 (w[i] == "over" ? c.seconds : c.hold) = v;
             }
@@ -83,11 +92,13 @@ std::optional<ScriptPlayer> ScriptPlayer::Parse(const std::string& text, const s
             c.a = w[1];
             c.b = w[3];
         } else if (cmd == "key") {
-            if (!need(2)) return fail("usage: key NAME");
+            if (!need(2))
+                return fail("usage: key NAME");
             c.kind = ScriptCommand::Kind::Key;
             c.a = w[1];
         } else if (cmd == "screenshot") {
-            if (!need(2)) return fail("usage: screenshot FILE");
+            if (!need(2))
+                return fail("usage: screenshot FILE");
             c.kind = ScriptCommand::Kind::Screenshot;
             c.a = w[1];
         } else {
@@ -103,11 +114,13 @@ std::optional<Vec2> ScriptPlayer::ScreenPositionOf(World& world, const std::stri
         float x, y;
         char comma;
         std::istringstream in(path.substr(1));
-        if (in >> x >> comma >> y && comma == ',') return Vec2{x, y};
+        if (in >> x >> comma >> y && comma == ',')
+            return Vec2{x, y};
         return std::nullopt;
     }
     SceneObject* o = world.Find(path);
-    if (!o) return std::nullopt;
+    if (!o)
+        return std::nullopt;
     Vec2 centre;
     if (o->HasRect()) {
         centre = o->WorldRect().Center();
@@ -138,18 +151,22 @@ bool ScriptPlayer::Begin(World& world, const ScriptCommand& c) {
     Input& in = world.GetInput();
     using K = ScriptCommand::Kind;
     switch (c.kind) {
-        case K::Wait: return c.seconds > 0;
+        case K::Wait:
+            return c.seconds > 0;
         case K::Tap:
-            if (!Resolve(world, c.a, c.line, _pointer)) return false;
+            if (!Resolve(world, c.a, c.line, _pointer))
+                return false;
             in.QueuePointerDown(_pointer);
             _phase = 0;
             return true;  // released on the next frame
         case K::Press:
-            if (!Resolve(world, c.a, c.line, _pointer)) return false;
+            if (!Resolve(world, c.a, c.line, _pointer))
+                return false;
             in.QueuePointerDown(_pointer);
             return false;
         case K::Move:
-            if (!Resolve(world, c.a, c.line, _to)) return false;
+            if (!Resolve(world, c.a, c.line, _to))
+                return false;
             _from = _pointer;
             if (c.seconds <= 0) {
                 _pointer = _to;
@@ -157,27 +174,40 @@ bool ScriptPlayer::Begin(World& world, const ScriptCommand& c) {
                 return false;
             }
             return true;
-        case K::Release: in.QueuePointerUp(_pointer); return false;
+        case K::Release:
+            in.QueuePointerUp(_pointer);
+            return false;
         case K::Drag:
-            if (!Resolve(world, c.a, c.line, _from) || !Resolve(world, c.b, c.line, _to)) return false;
+            if (!Resolve(world, c.a, c.line, _from) || !Resolve(world, c.b, c.line, _to))
+                return false;
             _pointer = _from;
             in.QueuePointerDown(_pointer);
             return true;
         case K::Rub:
-            if (!Resolve(world, c.a, c.line, _from) || !Resolve(world, c.b, c.line, _to)) return false;
+            if (!Resolve(world, c.a, c.line, _from) || !Resolve(world, c.b, c.line, _to))
+                return false;
             _pointer = _from;
             in.QueuePointerDown(_pointer);
             return true;
-        case K::Key: in.QueueKey(c.a); return false;
-        case K::Pause: in.QueuePause(); return false;
-        case K::Resume: in.QueueResume(); return false;
+        case K::Key:
+            in.QueueKey(c.a);
+            return false;
+        case K::Pause:
+            in.QueuePause();
+            return false;
+        case K::Resume:
+            in.QueueResume();
+            return false;
         case K::Screenshot: {
             world.TraceWrite(TraceEvent("screenshot").Str("file", c.a));
             if (!_screenshot || !_screenshot(c.a))
-                Log::Error(_file + ":" + std::to_string(c.line) + ": could not take screenshot " + c.a);
+                Log::Error(_file + ":" + std::to_string(c.line) + ": could not take screenshot " +
+                           c.a);
             return false;
         }
-        case K::Quit: _quit = true; return false;
+        case K::Quit:
+            _quit = true;
+            return false;
     }
     return false;
 }
@@ -188,19 +218,24 @@ void ScriptPlayer::Update(World& world, double dt) {
     // Instant commands run back to back; a spanning command holds the script until it is done.
     while (!_quit) {
         if (!_active) {
-            if (_next >= _commands.size()) return;
+            if (_next >= _commands.size())
+                return;
             _current = _commands[_next++];
             _elapsed = 0;
             _active = Begin(world, _current);
-            if (!_active) continue;
-            if (_current.kind == K::Tap || _current.kind == K::Drag || _current.kind == K::Rub) return;
+            if (!_active)
+                continue;
+            if (_current.kind == K::Tap || _current.kind == K::Drag || _current.kind == K::Rub)
+                return;
         }
         // One frame of the spanning command.
         _elapsed += dt;
         const ScriptCommand& c = _current;
         bool done = false;
         switch (c.kind) {
-            case K::Wait: done = _elapsed + kTimeEpsilon >= c.seconds; break;
+            case K::Wait:
+                done = _elapsed + kTimeEpsilon >= c.seconds;
+                break;
             case K::Tap:
                 in.QueuePointerUp(_pointer);
                 done = true;
@@ -242,9 +277,11 @@ void ScriptPlayer::Update(World& world, double dt) {
                 }
                 break;
             }
-            default: done = true;
+            default:
+                done = true;
         }
-        if (done) _active = false;
+        if (done)
+            _active = false;
         return;
     }
 }

@@ -31,7 +31,20 @@ class World;
 class SceneObject;
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Press, Move, Release, Drag, Rub, Key, Pause, Resume, Screenshot, Quit };
+    enum class Kind {
+        Wait,
+        Tap,
+        Press,
+        Move,
+        Release,
+        Drag,
+        Rub,
+        Key,
+        Pause,
+        Resume,
+        Screenshot,
+        Quit
+    };
     Kind kind;
     int line;
     std::string a, b;  // paths, key name or file
@@ -41,7 +54,8 @@ struct ScriptCommand {
 class ScriptPlayer {
 public:
     // Parses a script. On a bad line returns nullopt with "FILE:LINE: problem" in `error`.
-    static std::optional<ScriptPlayer> Parse(const std::string& text, const std::string& file, std::string& error);
+    static std::optional<ScriptPlayer> Parse(const std::string& text, const std::string& file,
+                                             std::string& error);
 
     // Called once before each frame: queues this frame's input. `dt` is the coming frame's length.
     void Update(World& world, double dt);
@@ -50,7 +64,9 @@ public:
     // A runtime problem (an object path that resolves to nothing), naming the script line.
     const std::string& Failure() const { return _failure; }
     // Takes a screenshot into the file; returns false if it could not.
-    void SetScreenshotHandler(std::function<bool(const std::string&)> h) { _screenshot = std::move(h); }
+    void SetScreenshotHandler(std::function<bool(const std::string&)> h) {
+        _screenshot = std::move(h);
+    }
 
     // The screen position (pixels) of an object: the centre of its rectangle or picture, else
     // its position; nullopt when the path resolves to nothing.

@@ -10,11 +10,21 @@ std::string JsonQuote(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];
@@ -30,7 +40,8 @@ std::string JsonQuote(std::string_view text) {
 }
 
 static std::string FormatNumber(double v) {
-    if (!std::isfinite(v)) return "null";
+    if (!std::isfinite(v))
+        return "null";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6g", v);
     return buf;
@@ -57,14 +68,16 @@ TraceEvent& TraceEvent::Bool(std::string_view key, bool value) {
 
 std::unique_ptr<Trace> Trace::ToFile(const std::string& path) {
     auto file = std::make_unique<std::ofstream>(path, std::ios::trunc);
-    if (!*file) return nullptr;
+    if (!*file)
+        return nullptr;
     auto trace = std::make_unique<Trace>(file.get());
     trace->_owned = std::move(file);
     return trace;
 }
 
 void Trace::Write(double time, uint64_t frame, const TraceEvent& event) {
-    if (!_out) return;
+    if (!_out)
+        return;
     char t[32];
     std::snprintf(t, sizeof t, "%.4f", time);
     *_out << "{\"t\":" << t << ",\"frame\":" << frame << ",\"ev\":" << JsonQuote(event.Name())

@@ -81,9 +81,9 @@ private:
     SDL_Texture* _star = nullptr;
     // Set for the frame being drawn.
     const World* _world = nullptr;
-    bool _noting = false;      // pictures are asked for, nothing is drawn
+    bool _noting = false;       // pictures are asked for, nothing is drawn
     bool _inactiveToo = false;  // inactive objects are walked too (while noting)
-    uint64_t _drawnLoads = 0;  // the world's scene loads at the last frame drawn
+    uint64_t _drawnLoads = 0;   // the world's scene loads at the last frame drawn
     float _unitsPerPixel = 1;
     float _screenWidth = 0, _screenHeight = 0;
 };

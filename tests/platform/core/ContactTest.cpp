@@ -47,8 +47,10 @@ TEST(ContactTest, BeginsContinuesEndsAsAreasMove) {
     f.Step();
     f.tool.SetLocalPosition({0, 0, 0});
     f.Step();
-    EXPECT_EQ(f.toolLog.log, (std::vector<std::string>{"begins injury", "continues injury", "ends injury"}));
-    EXPECT_EQ(f.injuryLog.log, (std::vector<std::string>{"begins tool", "continues tool", "ends tool"}));
+    EXPECT_EQ(f.toolLog.log,
+              (std::vector<std::string>{"begins injury", "continues injury", "ends injury"}));
+    EXPECT_EQ(f.injuryLog.log,
+              (std::vector<std::string>{"begins tool", "continues tool", "ends tool"}));
 }
 
 TEST(ContactTest, EndsWhenAnAreaIsDisabledDeactivatedOrDestroyed) {
@@ -67,7 +69,8 @@ TEST(ContactTest, EndsWhenAnAreaIsDisabledDeactivatedOrDestroyed) {
         f.Step();
         c.cut(f);
         f.t.Frames(2);
-        EXPECT_EQ(f.toolLog.log, (std::vector<std::string>{"begins injury", "ends injury"})) << c.name;
+        EXPECT_EQ(f.toolLog.log, (std::vector<std::string>{"begins injury", "ends injury"}))
+            << c.name;
     }
 }
 
@@ -80,14 +83,15 @@ TEST(ContactTest, ScaleAndOffsetShapeTheBoxAndPairsComeInCreationOrder) {
         SceneObject& o = t.Make(name);
         o.SetLocalPosition({300, 0, 0});
         ContactArea& a = o.AddComponent<ContactArea>();
-        a.offset = {-100, 0};  // box centre at 200
+        a.offset = {-100, 0};           // box centre at 200
         o.SetLocalScale({1.1f, 1, 1});  // reaches 200 - 55 = 145... not yet 50
     }
     t.Frames(1);
     t.world.Step(0.02);
     EXPECT_TRUE(log.log.empty());
     for (auto& root : t.scene->Roots())
-        if (root->Name() != "centre") root->SetLocalScale({3, 1, 1});  // 300 - 300 = 0, width 300
+        if (root->Name() != "centre")
+            root->SetLocalScale({3, 1, 1});  // 300 - 300 = 0, width 300
     t.world.Step(0.02);
     EXPECT_EQ(log.log, (std::vector<std::string>{"begins first", "begins second", "begins third"}));
 }
@@ -104,10 +108,12 @@ TEST(ContactTest, BroadphaseAgreesWithTestingEveryPair) {
     std::vector<ContactArea*> areas;
     for (int i = 0; i < 300; ++i) {
         SceneObject& o = t.Make("a" + std::to_string(i));
-        o.SetLocalPosition({static_cast<float>(random.Range(-3000, 3000)), static_cast<float>(random.Range(-2000, 2000)), 0});
+        o.SetLocalPosition({static_cast<float>(random.Range(-3000, 3000)),
+                            static_cast<float>(random.Range(-2000, 2000)), 0});
         ContactArea& a = o.AddComponent<ContactArea>();
         int big = random.Range(0, 30) == 0 ? 40 : 1;
-        a.size = {static_cast<float>(random.Range(10, 200) * big), static_cast<float>(random.Range(10, 200))};
+        a.size = {static_cast<float>(random.Range(10, 200) * big),
+                  static_cast<float>(random.Range(10, 200))};
         areas.push_back(&a);
     }
     t.Frames(1);
@@ -116,7 +122,8 @@ TEST(ContactTest, BroadphaseAgreesWithTestingEveryPair) {
     for (size_t i = 0; i < areas.size(); ++i)
         for (size_t j = i + 1; j < areas.size(); ++j) {
             Rect a = areas[i]->WorldBox(), b = areas[j]->WorldBox();
-            if (a.Overlaps(b)) ++expected;
+            if (a.Overlaps(b))
+                ++expected;
         }
     EXPECT_GT(expected, 10u);
     EXPECT_EQ(t.world.Contacts().ContactCount(), expected);

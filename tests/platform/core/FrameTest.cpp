@@ -12,7 +12,9 @@ using Testing::TestWorld;
 namespace {
 
 std::vector<std::string>* gOrder = nullptr;
-void Note(const std::string& s) { gOrder->push_back(s); }
+void Note(const std::string& s) {
+    gOrder->push_back(s);
+}
 
 class Probe : public Component {
     CLINIC_COMPONENT(Probe)
@@ -55,7 +57,7 @@ TEST(FrameTest, OneFrameRunsItsStepsInOrder) {
         world.LoadScene("Scenes/Order");
         world.Step(0.02);  // the load, then a frame with exactly one physics step
         EXPECT_EQ(order, (std::vector<std::string>{"created", "enabled", "first", "physics",
-                                                    "contact", "frame", "late"}));
+                                                   "contact", "frame", "late"}));
         Probe* p = world.FindFirst<Probe>();
         p->StartRoutine(p->EveryKind());
         p->Schedule("Scheduled", 0, [] { Note("scheduled"); });

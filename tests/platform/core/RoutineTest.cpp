@@ -94,7 +94,8 @@ TEST(RoutineTest, StoppedByHandleByStopAllByDeactivationAndByDestroy) {
     const Case cases[] = {
         {"handle", [](TestWorld&, Runner& r, RoutineHandle h) { r.StopRoutine(h); }},
         {"stop all", [](TestWorld&, Runner& r, RoutineHandle) { r.StopAllRoutines(); }},
-        {"parent deactivated", [](TestWorld&, Runner& r, RoutineHandle) { r.Object().Parent()->SetActive(false); }},
+        {"parent deactivated",
+         [](TestWorld&, Runner& r, RoutineHandle) { r.Object().Parent()->SetActive(false); }},
         {"destroyed", [](TestWorld& t, Runner& r, RoutineHandle) { t.world.Destroy(r.Object()); }},
     };
     for (const Case& c : cases) {

@@ -19,10 +19,15 @@ public:
 protected:
     void EachFrame() override {
         const Input& in = GetWorld().GetInput();
-        if (in.PointerPressedThisFrame()) log.push_back("down " + Where(in));
-        if (in.PointerReleasedThisFrame()) log.push_back("up " + Where(in));
-        if (in.KeyDownThisFrame("n")) log.push_back("key n");
-        if (in.PointerHeld()) rightOrUp += std::max(0.0f, in.GetAxis("Mouse X")) + std::max(0.0f, in.GetAxis("Mouse Y"));
+        if (in.PointerPressedThisFrame())
+            log.push_back("down " + Where(in));
+        if (in.PointerReleasedThisFrame())
+            log.push_back("up " + Where(in));
+        if (in.KeyDownThisFrame("n"))
+            log.push_back("key n");
+        if (in.PointerHeld())
+            rightOrUp +=
+                std::max(0.0f, in.GetAxis("Mouse X")) + std::max(0.0f, in.GetAxis("Mouse Y"));
     }
     static std::string Where(const Input& in) {
         return std::to_string(static_cast<int>(in.PointerPosition().x)) + "," +
@@ -55,7 +60,8 @@ TEST(ScriptTest, CommandsBecomePointerInputAtObjectsScreenPositions) {
     InputProbe& probe = a.AddComponent<InputProbe>();
     std::string error;
     auto script = ScriptPlayer::Parse(
-        "tap A\nkey n\ndrag A to Panel/B over 0.5 hold 0.1\nrub A on Panel/B for 1\nscreenshot x.png\n",
+        "tap A\nkey n\ndrag A to Panel/B over 0.5 hold 0.1\nrub A on Panel/B for 1\nscreenshot "
+        "x.png\n",
         "s.txt", error);
     ASSERT_TRUE(script) << error;
     std::vector<std::string> shots;
@@ -69,8 +75,9 @@ TEST(ScriptTest, CommandsBecomePointerInputAtObjectsScreenPositions) {
     }
     EXPECT_TRUE(script->Finished());
     // "key n" is instant, so the drag presses in the same frame (the probe notes presses first).
-    EXPECT_EQ(probe.log, (std::vector<std::string>{"down 280,360", "up 280,360", "down 280,360", "key n",
-                                                    "up 1000,540", "down 280,360", "up 1013,553"}));
+    EXPECT_EQ(probe.log,
+              (std::vector<std::string>{"down 280,360", "up 280,360", "down 280,360", "key n",
+                                        "up 1000,540", "down 280,360", "up 1013,553"}));
     EXPECT_GT(probe.rightOrUp, 20) << "rubbing keeps moving right and up";
     EXPECT_EQ(shots, std::vector<std::string>{"x.png"});
 }

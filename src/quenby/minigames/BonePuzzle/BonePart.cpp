@@ -10,9 +10,9 @@
 namespace Quenby::Popups::MiniGames::BonePuzzle {
 
 using Common::MainStage::Item::Base::ItemDrag;
+using Platform::MoveTowards;
 using Platform::Routine;
 using Platform::SceneObject;
-using Platform::MoveTowards;
 using Platform::Vec3;
 
 namespace {
