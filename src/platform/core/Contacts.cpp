@@ -126,20 +126,30 @@ void ContactSystem::Step() {
     }
     std::sort(_current.begin(), _current.end());
 
-    // Merge the sorted old and new pair lists into ends, continues and begins.
+    // Merge the sorted old and new pair lists into ends, continues and begins. Every end of the
+    // step comes first, then the continues and begins in pair order, so that a handler sees the
+    // step's overlaps as they now are: a tool that leaves one object as it reaches another ends
+    // with the other, whatever the order the two areas were made in.
     _previous.swap(_pairs);
     _pairs = _current;
     const std::vector<Pair>& previous = _previous;
-    size_t i = 0, j = 0;
-    while (i < previous.size() || j < _current.size()) {
-        if (j == _current.size() || (i < previous.size() && previous[i] < _current[j])) {
-            Deliver(previous[i++], Phase::Ends);
-        } else if (i == previous.size() || _current[j] < previous[i]) {
-            Deliver(_current[j++], Phase::Begins);
-        } else {
-            Deliver(_current[j], Phase::Continues);
-            ++i;
-            ++j;
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t i = 0, j = 0;
+        while (i < previous.size() || j < _current.size()) {
+            if (j == _current.size() || (i < previous.size() && previous[i] < _current[j])) {
+                if (pass == 0)
+                    Deliver(previous[i], Phase::Ends);
+                ++i;
+            } else if (i == previous.size() || _current[j] < previous[i]) {
+                if (pass == 1)
+                    Deliver(_current[j], Phase::Begins);
+                ++j;
+            } else {
+                if (pass == 1)
+                    Deliver(_current[j], Phase::Continues);
+                ++i;
+                ++j;
+            }
         }
     }
 }

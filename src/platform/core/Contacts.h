@@ -5,7 +5,8 @@
 // position and scale and stays axis-aligned. Every pair of live areas on different objects that
 // overlap is a contact: both objects' components get ContactBegins in the step the overlap
 // starts, ContactContinues in each later step, ContactEnds in the step it stops or when an area
-// is disabled, its object deactivated or destroyed. Pairs are reported in creation order.
+// is disabled, its object deactivated or destroyed. A step reports its ends first, then its
+// continues and begins; within each, pairs come in creation order.
 
 #include <cstdint>
 #include <vector>

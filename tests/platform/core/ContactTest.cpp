@@ -53,6 +53,31 @@ TEST(ContactTest, BeginsContinuesEndsAsAreasMove) {
               (std::vector<std::string>{"begins tool", "continues tool", "ends tool"}));
 }
 
+// A tool that leaves one object as it reaches another, in one step, hears the end first, however
+// the two areas were made: a handler that stops at an end and starts at a begin is left on the
+// object it now lies on.
+TEST(ContactTest, AStepsEndsComeBeforeItsBegins) {
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "the object reached made first" : "the object left made first");
+        TestWorld t;
+        SceneObject& tool = t.Make("tool");
+        Toucher& log = tool.AddComponent<Toucher>();
+        SceneObject& first = t.Make(nearFirst ? "reached" : "left");
+        SceneObject& second = t.Make(nearFirst ? "left" : "reached");
+        first.SetLocalPosition({nearFirst ? 500.0f : 0.0f, 0, 0});
+        second.SetLocalPosition({nearFirst ? 0.0f : 500.0f, 0, 0});
+        tool.AddComponent<ContactArea>();
+        first.AddComponent<ContactArea>();
+        second.AddComponent<ContactArea>();
+        t.Frames(1);
+        t.world.Step(0.02);
+        log.log.clear();
+        tool.SetLocalPosition({500, 0, 0});
+        t.world.Step(0.02);
+        EXPECT_EQ(log.log, (std::vector<std::string>{"ends left", "begins reached"}));
+    }
+}
+
 TEST(ContactTest, EndsWhenAnAreaIsDisabledDeactivatedOrDestroyed) {
     struct Case {
         const char* name;
