@@ -1460,6 +1460,27 @@ TEST(TavrelPopups, AnOpenPopupTakesEveryTapOfTheStageBelowIt) {
               1u);
 }
 
+TEST(TavrelPopups, ADoubleTapOnALockedPlasterOpensTheOfferAndOnlyWatchStartsTheVideo) {
+    ProgramRun run = Play(
+        "TavrelLockedPlasterDoubleTap.txt",
+        "--headless --seed 1 --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+            " --ads fill --scene Scenes/Tavrel/MainStage --game Tavrel --script '" +
+            std::string(CLINIC_CONTENT_DIR) +
+            "/TavrelLockedPlasterDoubleTap.txt' --trace trace.jsonl");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string offer = "Canvas/Popups/WatchAdPlasterPopup";
+    const double opened = TimeOf(First(run, "param", offer, "value", 1));
+    ASSERT_GT(opened, 0) << "the locked plaster offers a video";
+    Events shows = Select(run, [](const json& e) {
+        return e["ev"] == "ad" && e["kind"] == "rewarded" && e["op"] == "show";
+    });
+    // The second tap comes 0.1 s after the offer opened, the tap on Watch 1.1 s after it.
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_GT(TimeOf(shows[0]), opened + 1);
+    EXPECT_GT(TimeOf(First(run, "param", offer, "value", 0)), opened + 1)
+        << "the offer stays open until Watch is tapped";
+}
+
 // The contact rule of the check: over an injury of its own, a tool may touch no other injury
 // shown with it. Two tools, each with an injury too close to the other's, are reported both
 // ways; the same pair laid far enough apart, and an injury under another parent (shown at
