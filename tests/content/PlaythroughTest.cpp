@@ -1481,6 +1481,17 @@ TEST(TavrelPopups, ADoubleTapOnALockedPlasterOpensTheOfferAndOnlyWatchStartsTheV
         << "the offer stays open until Watch is tapped";
 }
 
+TEST(TavrelDressings, ABandageCarriedOnWhileTheFirstBiteSetsStaysInHandAndDressesTheSecond) {
+    ProgramRun run = PlayTavrel("TavrelBandageCarriedOn.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Warnings(run).empty());
+    ASSERT_NE(First(run, "destroy", "Canvas/Hand/Front/Bite0/Pictures", "ev", "destroy"), nullptr)
+        << "the first bite's dressing ends while the bandage is carried";
+    EXPECT_NE(First(run, "anim", "Canvas/Hand/Front/Bite1/Pictures", "state", "BandagePlaceActive"),
+              nullptr);
+    EXPECT_NE(First(run, "destroy", "Canvas/Hand/Front/Bite1", "ev", "destroy"), nullptr);
+}
+
 // The contact rule of the check: over an injury of its own, a tool may touch no other injury
 // shown with it. Two tools, each with an injury too close to the other's, are reported both
 // ways; the same pair laid far enough apart, and an injury under another parent (shown at
