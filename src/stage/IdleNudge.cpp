@@ -47,6 +47,36 @@ IdleNudge::Target IdleNudge::NextUseful() const {
     return found;
 }
 
+SceneObject* IdleNudge::PageWithWork() const {
+    SceneObject* t = tray.Get();
+    if (!t)
+        return nullptr;
+    // Inactive tools are on the pages not shown; one after a tool in play is on a later page.
+    bool afterShown = false;
+    SceneObject* control = nullptr;
+    bool found = false;
+    t->ForEachInSubtree([&](SceneObject& o) {
+        if (found)
+            return false;
+        const HealingItem* item = o.GetComponent<HealingItem>();
+        if (!item || !o.GetComponent<ItemDrag>())
+            return true;
+        if (o.ActiveInHierarchy()) {
+            afterShown = true;
+            return true;
+        }
+        if (item->ItemDone() ||
+            std::none_of(
+                item->injuriesToMaintain.begin(), item->injuriesToMaintain.end(),
+                [](const Platform::Ref<SceneObject>& i) { return i && !i->IsDestroying(); }))
+            return true;
+        found = true;
+        control = afterShown ? nextPage.Get() : previousPage.Get();
+        return false;
+    });
+    return IsShowingObject(control) ? control : nullptr;
+}
+
 bool IdleNudge::IsShowing() const {
     const SceneObject* h = hand.Get();
     return h && h->ActiveSelf();
@@ -95,12 +125,12 @@ void IdleNudge::Hide() {
         h->SetActive(false);
 }
 
-void IdleNudge::Show(const Target& target) {
+void IdleNudge::Show(Platform::Vec3 from, Platform::Vec3 to) {
     SceneObject* h = hand.Get();
     if (!h)
         return;
-    _from = target.tool->Object().Position();
-    _to = target.injury->Position();
+    _from = from;
+    _to = to;
     _gliding = true;
     _glideStart = GetWorld().Time();
     Object().SetPosition({_from.x, _from.y, Object().Position().z});
@@ -140,17 +170,24 @@ void IdleNudge::EachFrame() {
     }
     if (now - _stillSince < idleSeconds)
         return;
-    const Target target = NextUseful();
-    if (!target.tool) {
+    if (const Target target = NextUseful(); target.tool) {
+        Show(target.tool->Object().Position(), target.injury->Position());
+        return;
+    }
+    // The shown page is done: the way to the page that is not.
+    SceneObject* page = PageWithWork();
+    if (!page || !tray) {
         _stillSince = now;
         return;
     }
-    Show(target);
+    Show(tray->Position(), page->Position());
 }
 
 void IdleNudge::VisitFields(Platform::FieldVisitor& v) {
     Describe(v, "tray", tray);
     Describe(v, "hand", hand);
+    Describe(v, "previousPage", previousPage);
+    Describe(v, "nextPage", nextPage);
     Describe(v, "blockers", blockers);
     Describe(v, "idleSeconds", idleSeconds);
     Describe(v, "glideSeconds", glideSeconds);

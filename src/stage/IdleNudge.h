@@ -5,7 +5,9 @@
 // hides it at once. The next useful tool is the first tool of the tray (in tray order) that is
 // in play now (showing, draggable: the current phase's or page's tools) and has an injury in its
 // own list that shows, so a tool whose injuries still wait for another tool is passed over until
-// that tool has done its part.
+// that tool has done its part. When no tool in play has such work but a tool of a page not
+// shown has work left, the hand glides from the tray to the control that shows that page
+// (`previousPage` for an earlier page in tray order, `nextPage` for a later one), if it shows.
 
 #include <string>
 #include <vector>
@@ -26,6 +28,9 @@ public:
     // The pointing hand that glides (a child of this object, kept inactive while hidden); its
     // picture's fingertip is at its origin.
     Platform::Ref<Platform::SceneObject> hand;
+    // The controls that show the page before and the page after the shown one (optional).
+    Platform::Ref<Platform::SceneObject> previousPage;
+    Platform::Ref<Platform::SceneObject> nextPage;
     // While one of these is present and showing, the stage is not playable yet (an opening).
     std::vector<Platform::Ref<Platform::SceneObject>> blockers;
     // Stillness before a nudge, seconds.
@@ -40,6 +45,9 @@ public:
         Platform::SceneObject* injury = nullptr;
     };
     Target NextUseful() const;
+    // The page control that leads to the first tool (in tray order) not in play that has work
+    // left, when that control shows; otherwise nullptr.
+    Platform::SceneObject* PageWithWork() const;
     // The hand is showing.
     bool IsShowing() const;
     // Nothing stops the clock of stillness: no routine of the scene's objects running, no popup
@@ -56,7 +64,8 @@ protected:
 
 private:
     void Hide();
-    void Show(const Target& target);
+    // Starts the glide between two world positions.
+    void Show(Platform::Vec3 from, Platform::Vec3 to);
 
     double _stillSince = 0;
     bool _gliding = false;

@@ -121,8 +121,11 @@ void ItemDrag::ReleaseHoldingItem() {
 }
 
 void ItemDrag::ApplicationPaused(bool) {
-    // The finger's release is never seen while the app is away, so the tool is dropped here.
+    // The finger's release is never seen while the app is away, so the tool is dropped here
+    // (the press's own release has come already; a tool held by code is let go the same way).
     _pressTaken = false;
+    if (isHoldingItem)
+        ShowHeldPicture(false);
     isHoldingItem = false;
     if (scaleWhenGrabbed)
         Object().SetLocalScale(originalScale);

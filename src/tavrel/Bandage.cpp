@@ -79,7 +79,8 @@ Routine Bandage::ItemFinishedHealing() {
     GetWorld().Destroy(*bite, HealedInjuryLifetime);
     if (AreAllInjuriesHealed())
         _itemFinishedHealing = true;
-    co_await ReleaseAndCount();
+    // Let go at its contact: a press since then is the player's own.
+    co_await ReleaseAndCount(true);
 }
 
 bool Bandage::AreAllInjuriesHealed() const {

@@ -59,8 +59,9 @@ void DressingItem::Release() {
         drag->ReleaseHoldingItem();
 }
 
-Platform::Routine DressingItem::ReleaseAndCount() {
-    Release();
+Platform::Routine DressingItem::ReleaseAndCount(bool keepANewPress) {
+    if (!keepANewPress || !IsHeld() || _itemFinishedHealing)
+        Release();
     co_await Platform::WaitSeconds{DoneMarkDelay};
     ToolHint::CountOperation(GetWorld(), Where());
 }

@@ -55,8 +55,10 @@ protected:
     void BeginTreatment(Platform::SceneObject& injury);
     // The routine on `injury` has ended; injuries gone meanwhile are forgotten too.
     void EndTreatment(const Platform::SceneObject* injury);
-    // Sends the tool back to its tray, waits 0.5 s and counts one operation.
-    Platform::Routine ReleaseAndCount();
+    // Sends the tool back to its tray, waits 0.5 s and counts one operation. With
+    // `keepANewPress`, for a tool let go at its contact, a tool the player holds again (carrying
+    // it to another injury) stays in hand unless it has no work left.
+    Platform::Routine ReleaseAndCount(bool keepANewPress = false);
     void Release();
 };
 

@@ -98,7 +98,8 @@ void Plaster::RemovePatchedInjury(SceneObject& cut) {
 Routine Plaster::ItemFinishedHealing() {
     if (AreAllInjuriesHealed())
         _itemFinishedHealing = true;
-    co_await ReleaseAndCount();
+    // Let go at its contact: a press since then is the player's own.
+    co_await ReleaseAndCount(true);
 }
 
 bool Plaster::AreAllInjuriesHealed() const {

@@ -409,6 +409,64 @@ TEST(IdleNudge, AppearsAfterEightStillSecondsAtAToolWithWorkAndHidesOnATouch) {
     EXPECT_NEAR(glides[1].hidden, 19, 0.1);
 }
 
+TEST(IdleNudge, OnceThePageShownIsDoneItGlidesFromTheTrayToTheArrowThatTurnsTheHand) {
+    // The front treated by pointer, then stillness.
+    const std::string script =
+        "wait 0.5\n"
+        "drag Canvas/Tray/Pages/Page1/Creme to Canvas/Hand/Front/Cut0 over 0.6 hold 1.6\n"
+        "wait 1\n"
+        "drag Canvas/Tray/Pages/Page1/Creme to Canvas/Hand/Front/Cut1 over 0.6 hold 1.6\n"
+        "wait 1.2\n"
+        "drag Canvas/Tray/Pages/Page1/Plaster to Canvas/Hand/Front/Cut1 over 0.6 hold 0.3\n"
+        "wait 0.8\n"
+        "tap Canvas/Popups/PlasterPopup/Frame/Plasters/Plaster1\n"
+        "wait 5.6\n"
+        "drag Canvas/Tray/Pages/Page1/Plaster to Canvas/Hand/Front/Cut0 over 0.6 hold 0.3\n"
+        "wait 0.8\n"
+        "tap Canvas/Popups/PlasterPopup/Frame/Plasters/Plaster2\n"
+        "wait 5.6\n"
+        "drag Canvas/Tray/Pages/Page1/Sprinkle to Canvas/Hand/Front/Bite0 over 0.6 hold 1.4\n"
+        "wait 1\n"
+        "drag Canvas/Tray/Pages/Page1/Sprinkle to Canvas/Hand/Front/Bite1 over 0.6 hold 1.4\n"
+        "wait 1.2\n"
+        "drag Canvas/Tray/Pages/Page1/Bandage to Canvas/Hand/Front/Bite0 over 0.6 hold 0.3\n"
+        "wait 1.5\n"
+        "drag Canvas/Tray/Pages/Page1/Bandage to Canvas/Hand/Front/Bite1 over 0.6 hold 0.3\n"
+        "wait 17\n";
+    struct Glide {
+        bool frontDone = false;
+        Platform::Vec3 from{}, last{};
+    };
+    std::vector<Glide> glides;
+    bool was = false;
+    Platform::Vec3 tray{}, next{};
+    Played played = Play("Scenes/Tavrel/MainStage", script, [&](World& world) {
+        SceneObject* hint = world.Find("Canvas/IdleHint");
+        SceneObject* hand = world.Find("Canvas/IdleHint/Hand");
+        SceneObject* arrow = world.Find("Canvas/TopMenu/NextButton");
+        ASSERT_TRUE(hint && hand && arrow);
+        auto* nudge = hint->GetComponent<Common::MainStage::IdleNudge>();
+        ASSERT_NE(nudge, nullptr);
+        tray = world.Find("Canvas/Tray")->Position();
+        next = arrow->Position();
+        const bool is = hand->ActiveInHierarchy();
+        if (is && !was)
+            glides.push_back({nudge->NextUseful().tool == nullptr, hint->Position(), {}});
+        if (is)
+            glides.back().last = hint->Position();
+        was = is;
+    });
+    ASSERT_EQ(played.status, 0);
+    ASSERT_FALSE(glides.empty());
+    // The last glide comes once every tool of the front is done.
+    const Glide& last = glides.back();
+    EXPECT_TRUE(last.frontDone);
+    EXPECT_NEAR(last.from.x, tray.x, 1);
+    EXPECT_NEAR(last.from.y, tray.y, 1);
+    EXPECT_NEAR(last.last.x, next.x, 1);
+    EXPECT_NEAR(last.last.y, next.y, 1);
+}
+
 TEST(IdleNudge, WaitsWhileTheQuenbyStageHasNotOpened) {
     bool shown = false;
     Played played = Play("Scenes/Quenby/MainStage", "wait 10\n", [&](World& world) {

@@ -1460,6 +1460,74 @@ TEST(TavrelPopups, AnOpenPopupTakesEveryTapOfTheStageBelowIt) {
               1u);
 }
 
+TEST(TavrelPopups, ADoubleTapOnALockedPlasterOpensTheOfferAndOnlyWatchStartsTheVideo) {
+    ProgramRun run = Play(
+        "TavrelLockedPlasterDoubleTap.txt",
+        "--headless --seed 1 --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+            " --ads fill --scene Scenes/Tavrel/MainStage --game Tavrel --script '" +
+            std::string(CLINIC_CONTENT_DIR) +
+            "/TavrelLockedPlasterDoubleTap.txt' --trace trace.jsonl");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string offer = "Canvas/Popups/WatchAdPlasterPopup";
+    const double opened = TimeOf(First(run, "param", offer, "value", 1));
+    ASSERT_GT(opened, 0) << "the locked plaster offers a video";
+    Events shows = Select(run, [](const json& e) {
+        return e["ev"] == "ad" && e["kind"] == "rewarded" && e["op"] == "show";
+    });
+    // The second tap comes 0.1 s after the offer opened, the tap on Watch 1.1 s after it.
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_GT(TimeOf(shows[0]), opened + 1);
+    EXPECT_GT(TimeOf(First(run, "param", offer, "value", 0)), opened + 1)
+        << "the offer stays open until Watch is tapped";
+}
+
+TEST(TavrelDressings, ABandageCarriedOnWhileTheFirstBiteSetsStaysInHandAndDressesTheSecond) {
+    ProgramRun run = PlayTavrel("TavrelBandageCarriedOn.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Warnings(run).empty());
+    ASSERT_NE(First(run, "destroy", "Canvas/Hand/Front/Bite0/Pictures", "ev", "destroy"), nullptr)
+        << "the first bite's dressing ends while the bandage is carried";
+    EXPECT_NE(First(run, "anim", "Canvas/Hand/Front/Bite1/Pictures", "state", "BandagePlaceActive"),
+              nullptr);
+    EXPECT_NE(First(run, "destroy", "Canvas/Hand/Front/Bite1", "ev", "destroy"), nullptr);
+}
+
+// A pause while a tool is held lets it go as the finger's release would, in either game: its
+// resting picture back and, in Tavrel, the hint panel hidden, at the pause and not at the later
+// release.
+TEST(PauseWhileHeld, ThePauseLetsTheToolGoAsAReleaseWould) {
+    struct Case {
+        std::string script, args, tool, hint;
+        double pausedAt;
+    };
+    const Case cases[] = {
+        {"TavrelPauseWhileHeld.txt", "--scene Scenes/Tavrel/MainStage --game Tavrel",
+         "Canvas/Tray/Pages/Page1/Creme", "Canvas/TutorialHolder", 1.3},
+        {"QuenbyPauseWhileHeld.txt", "--scene Scenes/Quenby/MainStage",
+         "Canvas/ItemsHolder/Tray/Tools/Ice", "", 4.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ProgramRun run =
+            Play(c.script, "--headless --seed 1 --size " + std::to_string(kWidth) + "x" +
+                               std::to_string(kHeight) + " --ads nofill " + c.args + " --script '" +
+                               std::string(CLINIC_CONTENT_DIR) + "/" + c.script +
+                               "' --trace trace.jsonl");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Warnings(run).empty());
+        Events held = Select(run, [&](const json& e) {
+            return e["ev"] == "active" && e["object"] == c.tool + "/Picture/Held";
+        });
+        ASSERT_EQ(held.size(), 2u) << "held once, let go once";
+        EXPECT_EQ((*held[1])["value"], false);
+        EXPECT_NEAR(TimeOf(held[1]), c.pausedAt, 0.1);
+        if (!c.hint.empty()) {
+            const json* hidden = First(run, "active", c.hint, "value", false);
+            EXPECT_NEAR(TimeOf(hidden), c.pausedAt, 0.1);
+        }
+    }
+}
+
 // The contact rule of the check: over an injury of its own, a tool may touch no other injury
 // shown with it. Two tools, each with an injury too close to the other's, are reported both
 // ways; the same pair laid far enough apart, and an injury under another parent (shown at

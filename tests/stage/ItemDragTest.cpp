@@ -216,11 +216,22 @@ TEST(ItemDragTest, ReleaseHoldingItemTakesTheToolFromAFingerStillDown) {
     EXPECT_EQ(s.tool->LocalPosition(), home);
 }
 
+// Another part of the tool that hears the finger's release, as a healing tool does, and its click.
+class ReleaseCounter : public Component, public PointerReleasedHandler, public PointerClickHandler {
+    CLINIC_COMPONENT(ReleaseCounter)
+public:
+    int releases = 0;
+    int clicks = 0;
+    void OnPointerReleased(const PointerEvent&) override { ++releases; }
+    void OnPointerClick(const PointerEvent&) override { ++clicks; }
+};
+
 TEST(ItemDragTest, PausingOrResumingDropsTheHeldTool) {
     for (bool pause : {true, false}) {
         for (bool returns : {true, false}) {
             SCOPED_TRACE(std::string(pause ? "pause" : "resume") + (returns ? ", returns" : ""));
             DragScene s;
+            auto& counter = s.tool->AddComponent<ReleaseCounter>();
             s.drag->returnToStartPosition = returns;
             s.Press();
             s.MoveTo({1000, 500}, 30);
@@ -232,7 +243,16 @@ TEST(ItemDragTest, PausingOrResumingDropsTheHeldTool) {
             EXPECT_FALSE(s.drag->isHoldingItem);
             EXPECT_TRUE(s.drag->ItemReleased());
             ExpectNear(s.tool->LocalScale(), {1, 1, 1});
-            EXPECT_TRUE(s.held->ActiveSelf()) << "pictures are left as they were";
+            EXPECT_FALSE(s.held->ActiveSelf());
+            EXPECT_TRUE(s.released->ActiveSelf());
+            // A pause ends the press as a release would, without a click; the finger's own
+            // release after it comes to nothing.
+            EXPECT_EQ(counter.releases, pause ? 1 : 0);
+            s.Release();
+            EXPECT_EQ(counter.releases, 1);
+            if (pause) {
+                EXPECT_EQ(counter.clicks, 0);
+            }
             EXPECT_EQ(s.drag->returnToStartPosition, returns);
             Vec3 dropped = s.tool->LocalPosition();
             s.t.Seconds(5);

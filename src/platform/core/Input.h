@@ -45,6 +45,13 @@ public:
     float GetAxis(std::string_view axis) const;
     bool KeyDownThisFrame(std::string_view key) const;
     bool Paused() const { return _paused; }
+    // A resume is queued for the next frame (a headless run steps again to deliver it).
+    bool ResumeQueued() const {
+        for (const InputEvent& e : _queue)
+            if (e.kind == InputEventKind::Resume)
+                return true;
+        return false;
+    }
 
     // An overlay that takes every pointer and key event while it shows (an advert): the events
     // for which `capture` returns true never reach the game. The release of a press the game

@@ -406,6 +406,14 @@ void UiSystem::Deliver(const std::vector<InputEvent>& events) {
             case InputEventKind::PointerUp:
                 Release(e.position);
                 break;
+            case InputEventKind::Pause:
+                // The finger's release is never seen while the app is away: the press ends here,
+                // as a release without a click, so that whatever it held is let go.
+                if (_held) {
+                    _clickTarget = nullptr;
+                    Release(_lastPosition);
+                }
+                break;
             default:
                 break;
         }

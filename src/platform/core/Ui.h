@@ -216,7 +216,8 @@ public:
     static constexpr float kDragThreshold = 10;
 
     explicit UiSystem(World& world) : _world(&world) {}
-    // Routes this frame's pointer events to UI elements.
+    // Routes this frame's pointer events to UI elements; a pause ends the press now down as a
+    // release without a click (the finger's own release is never seen while the app is away).
     void Deliver(const std::vector<InputEvent>& events);
     // The topmost object under a screen position that takes pointer input, or nullptr.
     SceneObject* HitTest(Vec2 screen) const;

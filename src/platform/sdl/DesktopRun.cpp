@@ -43,7 +43,8 @@ bool DesktopRun::Frame() {
     // While the app is away the world stands still, as a phone stops an app in the background:
     // its clock, routines, adverts, animation and (paused) sound wait. The step that delivers
     // the pause has run; no other runs until the resume, which comes at the usual frame's dt.
-    if (!_over && !headless && _backend.Held() && _world.GetInput().Paused()) {
+    const bool away = !_over && _world.GetInput().Paused();
+    if (away && !headless && _backend.Held()) {
         _lastStart = start;
         _frameSeconds = 0;
         return true;
@@ -52,6 +53,12 @@ bool DesktopRun::Frame() {
         _over = !_options.beforeFrame(_world, dt);
     if (_over)
         return false;
+    // Headless, the pause and the resume come from the script, which plays on meanwhile (its
+    // waits count these frames): the world waits for the frame that brings the resume.
+    if (away && headless && !_world.GetInput().ResumeQueued()) {
+        _frameSeconds = 0;
+        return true;
+    }
     _world.Step(dt);
     _backend.Update(dt);
     if (!headless)

@@ -35,7 +35,9 @@ public:
     DesktopRun(World& world, DesktopBackend& backend, DesktopRunOptions options);
 
     // Polls the input and plays one frame. False, with nothing stepped, once the run is over: the
-    // window was closed, beforeFrame said stop or the game time is up; it stays over.
+    // window was closed, beforeFrame said stop or the game time is up; it stays over. While the
+    // app is away (the window hidden; headless, from a queued pause to its resume) the world is
+    // not stepped: the game time stands and so does the run's count of it.
     bool Frame();
     // The frames stepped so far.
     uint64_t Frames() const { return _frames; }

@@ -84,6 +84,8 @@ void PlasterDialogManager::PlasterPicked(SceneObject& plaster) {
         return;
     }
     // Locked: the offer opens over the picker, which stays open underneath.
+    if (stage->CurrentlyOpenPopup() != watchAdForPlasterDialog.Get())
+        _offerOpenedAt = GetWorld().Time();
     stage->OpenPopup(watchAdForPlasterDialog.Get());
 }
 
@@ -126,6 +128,8 @@ void PlasterDialogManager::CloseShowingPicker(Common::MainStage::PopupHost& host
 // Unlocking
 
 void PlasterDialogManager::WatchAdToUnlockPlaster() {
+    if (_offerOpenedAt >= 0 && GetWorld().Time() - _offerOpenedAt < kOfferArrival)
+        return;
     // The offer's own control: the offer closes, the picker stays.
     if (Common::MainStage::PopupHost* host = Common::MainStage::PopupHost::Of(GetWorld()))
         host->ClosePopup(watchAdForPlasterDialog.Get());

@@ -37,16 +37,21 @@ public:
 private:
     Platform::Ref<Platform::SceneObject> _plastersHolder;
     Platform::Ref<Platform::SceneObject> _pickedPlaster;
+    double _offerOpenedAt = -1;  // world time in seconds; -1 before the first offer
 
 public:
     static constexpr std::string_view LockName = "LockImage";
     static constexpr std::string_view ImageName = "Image";
+    // The length of a popup's opening animation ("open" in popup.anim.json), in seconds.
+    static constexpr double kOfferArrival = 0.4;
 
     // A plaster button was pressed: applied when unlocked, the video offer when locked.
     void PlasterPicked(Platform::SceneObject& plaster);
     // Closes the picker and has the stage's plaster tool apply the picture.
     void PatchSewedWoundWithPickedPlaster(std::shared_ptr<const Platform::Picture> plasterSprite);
-    // The offer's accept button: the offer closes and the rewarded video is asked for.
+    // The offer's accept button: the offer closes and the rewarded video is asked for. A tap
+    // while the offer is still arriving (kOfferArrival seconds) is ignored: the button lies
+    // where the locked plaster was, and a quick second tap on it was not a choice.
     void WatchAdToUnlockPlaster();
     // After a rewarded view: the picked plaster loses its lock and the unlock is stored. Without
     // a picked plaster nothing is unlocked.

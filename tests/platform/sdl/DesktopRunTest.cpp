@@ -158,6 +158,50 @@ TEST(DesktopRun, WhileTheAppIsAwayTheWorldStandsStill) {
     EXPECT_EQ(routineSteps, steps + 1);
 }
 
+// Headless, a script pauses and resumes through the world's input: the world stands from the
+// frame after the pause to the frame that delivers the resume, while the script (beforeFrame)
+// is still called every frame, and the run's game time counts only the frames stepped.
+TEST(DesktopRun, HeadlessTheWorldStandsFromAScriptedPauseToItsResume) {
+    Backend b(true);
+    ASSERT_TRUE(b.ok);
+    int paused = 0, resumed = 0, routineSteps = 0;
+    SceneObject& o = b.t.Make("Watcher");
+    auto& w = o.AddComponent<AwayWatcher>();
+    w.paused = &paused;
+    w.resumed = &resumed;
+    w.steps = &routineSteps;
+    w.StartRoutine(w.Count());
+    int calls = 0;
+    DesktopRunOptions options;
+    options.seconds = 0.5;
+    options.beforeFrame = [&](World& world, double) {
+        ++calls;
+        if (calls == 3)
+            world.GetInput().QueuePause();
+        if (calls == 20)
+            world.GetInput().QueueResume();
+        return true;
+    };
+    DesktopRun run(b.t.world, b.backend, options);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(paused, 1);
+    const double time = b.t.world.Time();
+    const int steps = routineSteps;
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(calls, 19);
+    EXPECT_EQ(b.t.world.Time(), time);
+    EXPECT_EQ(routineSteps, steps);
+    ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(resumed, 1);
+    EXPECT_NEAR(b.t.world.Time(), time + DesktopRunOptions::kHeadlessFrame, 1e-9);
+    EXPECT_EQ(routineSteps, steps + 1);
+    while (run.Frame()) {
+    }
+    EXPECT_EQ(run.Frames(), 30u) << "half a second of game time";
+}
+
 TEST(DesktopRun, PlayFramesPlaysToTheEndAndFreesTheRunBeforeItsEnd) {
     Backend b(true);
     ASSERT_TRUE(b.ok);

@@ -106,6 +106,14 @@ TEST(PlasterTest, ALockedPlasterOpensTheOfferOverThePickerAndAViewUnlocksItForGo
     EXPECT_TRUE(s.IsOpen(s.pickerPopup)) << "the picker stays open underneath";
     EXPECT_TRUE(s.plaster->IsInjuryToMaintain(*s.cut)) << "nothing applied";
 
+    // A tap on Watch while the offer arrives (a quick second tap on the locked plaster, which it
+    // covers) is no choice: nothing is asked for.
+    s.t.Seconds(0.3);
+    s.picker->WatchAdToUnlockPlaster();
+    EXPECT_TRUE(s.IsOpen(s.offer));
+    EXPECT_FALSE(s.IsOpen(s.noVideo));
+    s.t.Seconds(0.2);
+
     // Watching: the offer closes and the video is asked for; with none to show, the notice opens.
     s.picker->WatchAdToUnlockPlaster();
     EXPECT_FALSE(s.IsOpen(s.offer));
