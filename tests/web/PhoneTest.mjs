@@ -120,16 +120,41 @@ function WholeAppScript(device) {
     .replace(/move @(\d+),(\d+)/g, (_, x, y) => `move ${Point(Number(x), Number(y))}`);
 }
 
-// An event as both runs must have it: everything but the time, which the frame gives.
-const Key = (e) => JSON.stringify({ ...e, t: undefined });
+// An event as both runs must have it: everything but its time and frame.
+const Key = (e) => JSON.stringify({ ...e, t: undefined, frame: undefined });
+// How many frames an event of the page may come beside the desktop's: a touch lands on the CSS
+// pixel grid (a third of a device pixel off at scale 3), and a contact tip of 50 units may then
+// meet its injury a frame sooner or later.
+const kFrameSlack = 6;
 
+// Event for event where game time allows: the same events, each the same number of times, the
+// n-th of each within kFrameSlack frames of the desktop's n-th; the page may go on past the
+// desktop's last frame.
 function AssertSameEvents(page, desktop) {
   const until = desktop.at(-1).frame;
-  const a = page.filter((e) => e.frame <= until).map(Key), b = desktop.map(Key);
-  const first = a.findIndex((e, i) => e !== b[i]);
-  assert.ok(first < 0 && a.length === b.length,
-            `the page's trace departs from the desktop's at event ${first < 0 ? Math.min(a.length, b.length) : first}:\n` +
-            `  page:    ${a[first < 0 ? b.length : first]}\n  desktop: ${b[first < 0 ? a.length : first]}`);
+  const framesOf = (trace, last) => {
+    const frames = new Map();
+    for (const e of trace) {
+      if (e.frame > last) continue;
+      const key = Key(e);
+      if (!frames.has(key)) frames.set(key, []);
+      frames.get(key).push(e.frame);
+    }
+    return frames;
+  };
+  const a = framesOf(page, until + kFrameSlack), b = framesOf(desktop, until);
+  const problems = [];
+  for (const [key, desk] of b) {
+    const seen = a.get(key) || [];
+    desk.forEach((frame, i) => {
+      if (i >= seen.length) problems.push(`missing on the page: ${key} (desktop frame ${frame})`);
+      else if (Math.abs(seen[i] - frame) > kFrameSlack) problems.push(`${key}: page frame ${seen[i]}, desktop frame ${frame}`);
+    });
+    seen.slice(desk.length).filter((f) => f <= until).forEach((f) => problems.push(`only on the page: ${key} (frame ${f})`));
+  }
+  for (const [key, seen] of a)
+    if (!b.has(key)) seen.filter((f) => f <= until).forEach((f) => problems.push(`only on the page: ${key} (frame ${f})`));
+  assert.deepEqual(problems.slice(0, 5), [], `the page's trace departs from the desktop's (${problems.length} differences)`);
 }
 
 const Errors = (trace) => trace.filter((e) => e.ev === 'log' && (e.level === 'error' || e.level === 'warning')).map((e) => e.text);
