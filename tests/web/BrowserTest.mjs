@@ -16,13 +16,14 @@ import { execFile, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { LaunchBrowser, OpenGame, ParseTrace } from '../../scripts/web/driver.mjs';
+import { OpenGame, ParseTrace } from '../../scripts/web/driver.mjs';
 import { ColourFraction, ComparePictures, DecodePng } from '../../scripts/web/png.mjs';
 import { Serve } from '../../scripts/web/serve.mjs';
+import { BrowserAndServer } from './Fixture.mjs';
 import { PhoneRules } from './PhoneRules.mjs';
 
 const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -32,16 +33,7 @@ const kScript = fs.readFileSync(path.join(kRoot, 'tests', 'web', 'quenby_opening
 const kViewport = { width: 1280, height: 720 };
 const kPrefsKey = 'clinic:/userdata/clinic/prefs.txt';
 
-let server, browser;
-before(async () => {
-  assert.ok(fs.existsSync(path.join(kBuild, 'clinic.html')), `no browser build in ${kBuild}`);
-  server = await Serve(kBuild);
-  browser = await LaunchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = BrowserAndServer(kBuild);
 
 // Flags of every run: the Quenby stage (the app itself opens on its intro), the same seed and
 // size as the desktop's, and the trace.
@@ -96,7 +88,7 @@ async function RunDesktop(folder) {
 }
 
 test('the Quenby opening plays from a script given through the page, as on the desktop', async (t) => {
-  const game = await OpenGame(browser, server.url, {
+  const game = await OpenGame(web.browser, web.server.url, {
     args: WebArgs('--seconds', '30', '--script', '/opening.txt'),
     files: { '/opening.txt': kScript },
   });
@@ -141,7 +133,7 @@ test('after its first visit the page plays the opening offline', async () => {
   const own = await Serve(kBuild);
   let stopped = false;
   try {
-    const game = await OpenGame(browser, own.url, {
+    const game = await OpenGame(web.browser, own.url, {
       args: WebArgs('--seconds', '30', '--script', '/opening.txt'),
       files: { '/opening.txt': kScript },
     });
@@ -169,7 +161,7 @@ test('a run ends the page with the status the desktop program returns', async (t
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const game = await OpenGame(browser, server.url, {
+      const game = await OpenGame(web.browser, web.server.url, {
         args: WebArgs('--script', '/run.txt', '--frame-times', '/frames.txt'),
         files: { '/run.txt': c.script },
       });
@@ -208,7 +200,7 @@ function ZoomButtonOnPage() {
 
 for (const pointer of ['touch', 'mouse']) {
   test(`a ${pointer} on the zoom button opens the stage${pointer === 'touch' ? ' and starts the sound' : ', in a canvas that fills the page'}`, async () => {
-    const game = await OpenGame(browser, server.url, { args: WebArgs('--seconds', '4'), touch: pointer === 'touch' });
+    const game = await OpenGame(web.browser, web.server.url, { args: WebArgs('--seconds', '4'), touch: pointer === 'touch' });
     await game.WaitForFirstFrame();
     if (pointer === 'touch') {
       // Headless Chromium lets any page play sound; a phone's browser holds it back until the
@@ -268,7 +260,7 @@ test('the preference file comes from the browser storage as the desktop wrote it
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const game = await OpenGame(browser, server.url, { args: WebArgs('--seconds', '0.5'), storage: { [kPrefsKey]: c.file } });
+      const game = await OpenGame(web.browser, web.server.url, { args: WebArgs('--seconds', '0.5'), storage: { [kPrefsKey]: c.file } });
       const trace = await Finish(game);
       const storage = await game.Storage();
       await game.Close();
@@ -316,7 +308,7 @@ test('on a phone, choosing a game by touch plays its music, the same at one and 
   const seen = [];
   for (const scale of [1, 3]) {
     await t.test(`scale ${scale}`, async () => {
-      const game = await OpenGame(browser, server.url, {
+      const game = await OpenGame(web.browser, web.server.url, {
         phone: true, scale, viewport: kPhone, init: PhoneRules,
         args: ['--scene', 'Scenes/Common/MainMenu', '--seed', '7', '--trace', '/trace.jsonl', '--seconds', '9'],
       });
@@ -347,7 +339,7 @@ test('on a phone, choosing a game by touch plays its music, the same at one and 
 });
 
 test('on a phone, the end of a touch starts the sound, full screen and the landscape lock, and the next brings them back', async () => {
-  const game = await OpenGame(browser, server.url, {
+  const game = await OpenGame(web.browser, web.server.url, {
     phone: true, scale: 3, viewport: kPhone, init: PhoneRules,
     args: ['--scene', 'Scenes/Quenby/MainStage', '--seed', '7', '--trace', '/trace.jsonl', '--seconds', '8'],
   });
@@ -398,7 +390,7 @@ function ZoomButtonOnPhone() {
 
 test('held upright, the phone shows the turn picture and the game waits: the intro and an advert go on once it is turned', async () => {
   const upright = { width: kPhone.height, height: kPhone.width };
-  const game = await OpenGame(browser, server.url, {
+  const game = await OpenGame(web.browser, web.server.url, {
     phone: true, scale: 3, viewport: upright, init: PhoneRules,
     args: ['--seed', '7', '--trace', '/trace.jsonl', '--seconds', '10'],
   });

@@ -14,12 +14,12 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { LaunchBrowser, OpenGame, ParseInputLog, ParseTrace, PhonePage, ReplayTouches, RunFrames } from '../../scripts/web/driver.mjs';
-import { Serve } from '../../scripts/web/serve.mjs';
+import { OpenGame, ParseInputLog, ParseTrace, PhonePage, ReplayTouches, RunFrames } from '../../scripts/web/driver.mjs';
+import { BrowserAndServer } from './Fixture.mjs';
 
 const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const kBuild = process.env.CLINIC_WEB_BUILD || path.join(kRoot, 'build', 'web');
@@ -38,16 +38,7 @@ function CloseControl({ width, height }) {
   return `@${(width - 0.8 * side).toFixed(1)},${(height - 0.8 * side).toFixed(1)}`;
 }
 
-let server, browser;
-before(async () => {
-  assert.ok(fs.existsSync(path.join(kBuild, 'clinic.html')), `no browser build in ${kBuild}`);
-  server = await Serve(kBuild);
-  browser = await LaunchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = BrowserAndServer(kBuild);
 
 const Flags = ['--seed', '3', '--ads', 'fill'];
 
@@ -71,7 +62,7 @@ async function RunDesktop(folder, device, script) {
 async function OpenPage(device, runs) {
   const files = {};
   runs.forEach((run, i) => { files[`/hold${i + 1}.txt`] = `wait ${((run.trace.at(-1).frame + 1) / 60).toFixed(4)}\n`; });
-  return OpenGame(browser, server.url, {
+  return OpenGame(web.browser, web.server.url, {
     viewport: device.viewport, scale: device.scale, mobile: true, initScripts: [[PhonePage, { hold: true }]],
     args: Flags, files, page: 'clinic.html?script=/hold1.txt&trace=/trace1.jsonl',
   });
@@ -79,7 +70,7 @@ async function OpenPage(device, runs) {
 
 // Plays visit `n` (from 1) of the page: the desktop's run n as touches, to the run's end.
 async function Visit(game, device, desktop, n) {
-  if (n > 1) await game.page.goto(`${server.url}/clinic.html?script=/hold${n}.txt&trace=/trace${n}.jsonl`);
+  if (n > 1) await game.page.goto(`${web.server.url}/clinic.html?script=/hold${n}.txt&trace=/trace${n}.jsonl`);
   await game.WaitForState(['running', 'exited', 'failed']);
   await RunFrames(game, 2);
   const canvas = await game.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
@@ -207,7 +198,7 @@ test('a click just before the page is resized opens the stage', async () => {
   const scene = JSON.parse(fs.readFileSync(path.join(kRoot, 'assets', 'scenes', 'quenby', 'MainStage.json'), 'utf8'));
   const find = (o) => (o.name === 'CharacterZoomButton' ? o : (o.children || []).map(find).find(Boolean));
   const [x, y] = scene.objects.map(find).find(Boolean).position;
-  const game = await OpenGame(browser, server.url, {
+  const game = await OpenGame(web.browser, web.server.url, {
     initScripts: [[PhonePage, { hold: true }]],
     args: ['--scene', 'Scenes/Quenby/MainStage', '--seed', '7', '--size', '1280x720', '--trace', '/trace.jsonl', '--seconds', '2'],
   });

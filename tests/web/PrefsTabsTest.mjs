@@ -6,25 +6,16 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { Game, LaunchBrowser, ParseTrace } from '../../scripts/web/driver.mjs';
-import { Serve } from '../../scripts/web/serve.mjs';
+import { Game, ParseTrace } from '../../scripts/web/driver.mjs';
+import { BrowserAndServer } from './Fixture.mjs';
 
 const kBuild = process.env.CLINIC_WEB_BUILD || path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'build', 'web');
 const kPrefsKey = 'clinic:/userdata/clinic/prefs.txt';
 const kCells = 'Canvas/Carousel/Viewport/Content/';
 
-let server, browser;
-before(async () => {
-  assert.ok(fs.existsSync(path.join(kBuild, 'clinic.html')), `no browser build in ${kBuild}`);
-  server = await Serve(kBuild);
-  browser = await LaunchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = BrowserAndServer(kBuild);
 
 // In the Quenby patient selection: forward `steps` times to a locked patient, its video offer
 // taken and watched to the end (5 s to the reward). `wait` first lets the video load.
@@ -42,7 +33,7 @@ const kFiles = {
 // One context: its pages are tabs of one origin with one storage. `Open` loads a tab running
 // `script` (a file of kFiles), or loads the tab again.
 async function Tabs(initial = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
+  const context = await web.browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
   await context.addInitScript(({ files, initial }) => {
     window.clinicRun = { args: [], files };
     if (!sessionStorage.getItem('clinic-test-started')) {
@@ -50,7 +41,7 @@ async function Tabs(initial = {}) {
       for (const [key, value] of Object.entries(initial)) localStorage.setItem(key, value);
     }
   }, { files: kFiles, initial });
-  const Url = (script) => `${server.url}/clinic.html?scene=Scenes/Quenby/PatientSelect&game=Quenby&ads=fill` +
+  const Url = (script) => `${web.server.url}/clinic.html?scene=Scenes/Quenby/PatientSelect&game=Quenby&ads=fill` +
       `&seed=3&size=1280x720&trace=/trace.jsonl&script=${script}`;
   return {
     context,
