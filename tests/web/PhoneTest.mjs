@@ -114,9 +114,10 @@ function WholeAppScript(device) {
 // An event as both runs must have it: everything but its time and frame.
 const Key = (e) => JSON.stringify({ ...e, t: undefined, frame: undefined });
 // How many frames an event of the page may come beside the desktop's: a touch lands on the CSS
-// pixel grid (a third of a device pixel off at scale 3), and a contact tip of 50 units may then
-// meet its injury a frame sooner or later.
-const kFrameSlack = 6;
+// pixel grid (up to a third of a device pixel off at scale 3), so a contact tip of 50 units may
+// meet its injury a frame sooner or later, and a rub, which counts the pointer's movement each
+// frame, may reach its next stroke up to ten frames apart (the towel on the dirt).
+const kFrameSlack = 12;
 
 // Event for event where game time allows: the same events, each the same number of times, the
 // n-th of each within kFrameSlack frames of the desktop's n-th; the page may go on past the
