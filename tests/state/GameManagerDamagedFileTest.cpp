@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PrefsFolder.h"
 #include "TestWorld.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
@@ -50,15 +51,8 @@ const Lists kInPrevious = {{"QuenbyUnlockedCharacterIndexes", {3}},
                            {"QuenbyUnlockedPlasterIndexes", {5}},
                            {"TavrelUnlockedCharacterIndexes", {4}}};
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using Testing::ReadFile;
+using Testing::WriteFile;
 
 Lists ListsOf(const FilePreferenceStore& store) {
     Lists lists;
@@ -92,15 +86,8 @@ Lists IntactLines(const std::string& damaged) {
     return lists;
 }
 
-struct DamagedFileTest : ::testing::Test {
-    fs::path folder;
-    std::string path;
-    DamagedFileTest() {
-        std::string pattern = (fs::temp_directory_path() / "clinic-damaged-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        path = (folder / "prefs.txt").string();
-    }
-    ~DamagedFileTest() override { fs::remove_all(folder); }
+struct DamagedFileTest : ::testing::Test, Testing::PrefsFolder {
+    DamagedFileTest() : PrefsFolder("clinic-damaged") {}
 
     // The previous generation as the store writes it.
     void WritePrevious() {

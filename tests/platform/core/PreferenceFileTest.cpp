@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PrefsFolder.h"
 #include "platform/core/FilePreferenceStore.h"
 #include "platform/core/Log.h"
 
@@ -19,26 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using Testing::ReadFile;
+using Testing::WriteFile;
 
 // A fresh folder per test, removed afterwards.
-struct PreferenceFileTest : ::testing::Test {
-    fs::path folder;
-    std::string path;
-    PreferenceFileTest() {
-        std::string pattern = (fs::temp_directory_path() / "clinic-prefs-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        path = (folder / "prefs.txt").string();
-    }
-    ~PreferenceFileTest() override { fs::remove_all(folder); }
+struct PreferenceFileTest : ::testing::Test, Testing::PrefsFolder {
+    PreferenceFileTest() : PrefsFolder("clinic-prefs") {}
 
     std::vector<std::string> FilesInFolder() const {
         std::vector<std::string> names;

@@ -107,28 +107,30 @@ TEST(DesktopRun, AWindowFollowsTheClockWithinLimitsAndEndsWhenClosed) {
 class AwayWatcher : public Component {
     CLINIC_COMPONENT(AwayWatcher)
 public:
-    int* paused = nullptr;
-    int* resumed = nullptr;
-    int* steps = nullptr;
-    void ApplicationPaused(bool p) override { ++*(p ? paused : resumed); }
+    int paused = 0;
+    int resumed = 0;
+    int steps = 0;
+    void ApplicationPaused(bool p) override { ++(p ? paused : resumed); }
     Routine Count() {
         for (;;) {
-            ++*steps;
+            ++steps;
             co_await NextFrame{};
         }
     }
 };
 
+// A watcher in the backend's world, its routine counting from now.
+AwayWatcher& WatchAway(Backend& b) {
+    auto& w = b.t.Make("Watcher").AddComponent<AwayWatcher>();
+    w.StartRoutine(w.Count());
+    return w;
+}
+
 TEST(DesktopRun, WhileTheAppIsAwayTheWorldStandsStill) {
     Backend b(false);
     ASSERT_TRUE(b.ok);
-    int paused = 0, resumed = 0, routineSteps = 0;
-    SceneObject& o = b.t.Make("Watcher");
-    auto& w = o.AddComponent<AwayWatcher>();
-    w.paused = &paused;
-    w.resumed = &resumed;
-    w.steps = &routineSteps;
-    w.StartRoutine(w.Count());
+    AwayWatcher& w = WatchAway(b);
+    int &paused = w.paused, &resumed = w.resumed, &routineSteps = w.steps;
     DesktopRunOptions options;
     options.fixedFrames = true;
     DesktopRun run(b.t.world, b.backend, options);
@@ -164,13 +166,8 @@ TEST(DesktopRun, WhileTheAppIsAwayTheWorldStandsStill) {
 TEST(DesktopRun, HeadlessTheWorldStandsFromAScriptedPauseToItsResume) {
     Backend b(true);
     ASSERT_TRUE(b.ok);
-    int paused = 0, resumed = 0, routineSteps = 0;
-    SceneObject& o = b.t.Make("Watcher");
-    auto& w = o.AddComponent<AwayWatcher>();
-    w.paused = &paused;
-    w.resumed = &resumed;
-    w.steps = &routineSteps;
-    w.StartRoutine(w.Count());
+    AwayWatcher& w = WatchAway(b);
+    int &paused = w.paused, &resumed = w.resumed, &routineSteps = w.steps;
     int calls = 0;
     DesktopRunOptions options;
     options.seconds = 0.5;
