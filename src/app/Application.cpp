@@ -487,7 +487,8 @@ int Application::Play(int index) {
         });
     }
     // Each frame's wall time, kept apart from the trace so that the trace stays the same from
-    // run to run: one line a frame, "<frame> <milliseconds>".
+    // run to run: one line a frame, "<frame> <milliseconds>", and after the time of a slow frame
+    // of a window what it spent it on (DesktopBackend::FrameNote).
     if (!_options.frameTimes.empty()) {
         _play->frameTimes.open(_options.frameTimes);
         if (!_play->frameTimes) {
@@ -496,12 +497,14 @@ int Application::Play(int index) {
         }
         run.afterFrame = [this, frame = uint64_t{0}](double seconds) mutable {
             char line[48];
-            std::snprintf(line, sizeof line, "%llu %.3f\n",
+            std::snprintf(line, sizeof line, "%llu %.3f",
                           static_cast<unsigned long long>(frame++), seconds * 1000);
+            // A slow frame says why after its time.
+            const std::string note = _play->desktop.FrameNote(seconds);
             // Flushed, so that a reader (the start-up benchmark) sees each frame as it ends.
             if (!_play->frameTimes)
                 return;  // already failed: said once at the end
-            _play->frameTimes << line << std::flush;
+            _play->frameTimes << line << (note.empty() ? "" : " ") << note << '\n' << std::flush;
             if (!_play->frameTimes)
                 _failedOutputs.push_back("the frame-time file " + _options.frameTimes +
                                          " (written only in part)");

@@ -172,7 +172,7 @@ test('a run ends the page with the status the desktop program returns', async (t
       assert.equal(exitStatus, c.status, output.join('\n'));
       // Every frame played is in the frame-time file, written before the program ended.
       assert.equal(frames.length, c.frames);
-      assert.match(frames.at(-1), new RegExp(`^${c.frames - 1} \\d+\\.\\d{3}$`));
+      assert.match(frames.at(-1), new RegExp(`^${c.frames - 1} \\d+\\.\\d{3}( .+)?$`));
       if (kDesktop) {
         const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'clinic-web-'));
         try {

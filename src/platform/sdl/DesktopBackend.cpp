@@ -6,6 +6,8 @@
 #include <emscripten.h>
 #endif
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <utility>
@@ -300,6 +302,11 @@ bool DesktopBackend::Held() const {
 bool DesktopBackend::PollInput() {
     if (!_video)
         return !_quit;
+    // A new frame: what FrameNote tells is this one's.
+    _drawSeconds = 0;
+    _loadedScene = false;
+    if (_scene)
+        _scene->Pictures().ClearWork();
 #if defined(__EMSCRIPTEN__)
     // The page holds the game while it shows something else in its place (page.js: the picture
     // asking to turn the phone).
@@ -383,6 +390,10 @@ void DesktopBackend::PrepareComingScenes() {
         _loadsSeen = _world->SceneLoads();
         _nextCountdown = kNextFrames;
     } else if (_nextCountdown > 0 && --_nextCountdown == 0) {
+        // What this scene shows later first (its closed popups, the tools' held pictures, the
+        // badges), at the sizes they have now, kept until the next scene: a popup opening in a
+        // minute finds its pictures made.
+        _scene->PreparePictures(*_world, true);
         const SceneRegistry& scenes = _world->Scenes();
         if (const SceneEntry* shown = scenes.Entry(_world->ActiveScene().BuildIndex()))
             for (const std::string& next : shown->next)
@@ -394,9 +405,41 @@ void DesktopBackend::PrepareComingScenes() {
 void DesktopBackend::Draw() {
     if (!_scene)
         return;
+    const auto start = std::chrono::steady_clock::now();
+    _loadedScene = _world->SceneLoads() != _noteLoads;
+    _noteLoads = _world->SceneLoads();
     PrepareComingScenes();
     _scene->Draw(*_world);
     DrawOverlays(*_scene);
+    _drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void DesktopBackend::Idle(std::chrono::steady_clock::time_point until) {
+    if (_scene)
+        _scene->Pictures().Idle(until);
+}
+
+std::string DesktopBackend::FrameNote(double seconds) const {
+    if (!_scene || seconds < kNotedFrame)
+        return "";
+    const PictureCache::FrameWork& work = _scene->Pictures().Work();
+    auto ms = [](double s) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f ms", s * 1000);
+        return std::string(text);
+    };
+    std::string note = "update " + ms(std::max(0.0, seconds - _drawSeconds - work.idle));
+    if (_loadedScene)
+        note += " (" + _world->ActiveScene().Path() + " loaded)";
+    note += "; draw " + ms(_drawSeconds);
+    if (work.made > 0)
+        note += ", " + std::to_string(work.made) + " rasters made in " + ms(work.making) +
+                " (largest " + work.largest + ")";
+    if (work.uploads > 0)
+        note += ", " + std::to_string(work.uploads) + " uploaded in " + ms(work.uploading);
+    if (work.idle > 0)
+        note += "; idle rasters " + ms(work.idle);
+    return note;
 }
 
 void DesktopBackend::DrawOverlays(SceneRenderer& renderer) {

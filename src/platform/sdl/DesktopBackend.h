@@ -26,6 +26,7 @@
 //
 // Init installs the world's draw hook, its link opener and its sound output; Close removes them.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -109,6 +110,14 @@ public:
     void Draw();
     // Shows what Draw drew.
     void Present();
+    // After a frame has been shown, until `until`: the browser's pictures made in its idle time
+    // (with workers, nothing).
+    void Idle(std::chrono::steady_clock::time_point until);
+    // Why a frame of `seconds` (before Present) took its time, for the frame-time file: the
+    // update and the drawing, the rasters it made and uploaded, a scene it loaded; empty for a
+    // frame under kNotedFrame.
+    std::string FrameNote(double seconds) const;
+    static constexpr double kNotedFrame = 0.008;
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
     // True while the app is away: the window minimised, the app in the background, or the page
@@ -177,6 +186,9 @@ private:
     bool _soundToOpen = false;  // at a Present after the first, once the library has loaded
     bool _pageHeld = false;     // the page asks to hold the game (browser build)
     uint64_t _presented = 0;    // frames presented
+    double _drawSeconds = 0;    // the frame's Draw
+    uint64_t _noteLoads = 0;    // the world's scene loads at the last frame drawn
+    bool _loadedScene = false;  // the frame drawn came with a new scene
     std::string _font;
     ParentalGate _gate;
     const AdvertScreen* _adverts = nullptr;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,7 @@ bool DesktopRun::Frame() {
     if (_over)
         return false;
     const Uint64 start = SDL_GetPerformanceCounter();
+    const auto frameStart = std::chrono::steady_clock::now();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     double dt = DesktopRunOptions::kHeadlessFrame;
     const bool headless = _backend.Headless();
@@ -61,8 +63,12 @@ bool DesktopRun::Frame() {
     }
     _world.Step(dt);
     _backend.Update(dt);
-    if (!headless)
+    if (!headless) {
         _backend.Present();
+        // Without workers (the browser) pictures are made in what is left of the frame's time.
+        _backend.Idle(frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(DesktopRunOptions::kBusySeconds)));
+    }
     ++_frames;
     _frameSeconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
     _lastStart = start;

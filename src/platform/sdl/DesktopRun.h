@@ -27,6 +27,9 @@ struct DesktopRunOptions {
     static constexpr double kHeadlessFrame = 1.0 / 60.0;
     // Longest real frame time given to a step (after a stall, the game does not jump ahead).
     static constexpr double kLongestFrame = 0.1;
+    // Seconds from a frame's start within which its idle work ends (pictures made after it was
+    // shown, without workers), leaving the rest of a 60 Hz frame to the browser.
+    static constexpr double kBusySeconds = 0.010;
 };
 
 class DesktopRun {

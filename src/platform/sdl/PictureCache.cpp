@@ -14,6 +14,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/RasterFileCache.h"
+#include "platform/sdl/SvgRaster.h"
 #include "platform/sdl/WorkerPool.h"
 
 namespace Platform {
@@ -37,53 +38,45 @@ PictureCache::~PictureCache() {
     Clear();
 }
 
-SDL_Surface* PictureCache::Rasterise(const std::string& bytes, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-#if SDL_IMAGE_MAJOR_VERSION > 2 || (SDL_IMAGE_MAJOR_VERSION == 2 && SDL_IMAGE_MINOR_VERSION >= 6)
-    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-#else
-    // Older SDL_image (browser ports) rasterises at the picture's own size only.
-    (void)width;
-    (void)height;
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 0) : nullptr;
-#endif
-    if (rw)
-        SDL_RWclose(rw);
-    return surface;
-}
-
 std::string PictureCache::RasteriserVersion() {
-    const SDL_version* v = IMG_Linked_Version();
-    return "SDL_image " + std::to_string(v->major) + "." + std::to_string(v->minor) + "." +
-           std::to_string(v->patch);
+    // Our copy of SDL_image 2.6.3's SVG rasteriser, in bands (SvgRaster).
+    return "nanosvg of SDL_image 2.6.3, in bands 1";
 }
 
-SDL_Surface* PictureCache::MakeSurface(const FileEntry& entry, int width, int height) const {
-    if (!_fileCache)
-        return Rasterise(entry.bytes, width, height);
-    std::vector<uint32_t> pixels;
-    uint32_t format = 0;
-    if (_fileCache->Load(entry.hash, width, height, pixels, format)) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
-        if (surface && SDL_LockSurface(surface) == 0) {
-            for (int y = 0; y < height; ++y)
-                std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
-                            pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
-                            static_cast<size_t>(width) * 4);
-            SDL_UnlockSurface(surface);
-            return surface;
+bool PictureCache::MakeSurface(const FileEntry& entry, int width, int height, Made& made,
+                               std::chrono::steady_clock::time_point until) const {
+    if (!made.raster) {
+        std::vector<uint32_t> pixels;
+        uint32_t format = 0;
+        if (_fileCache && _fileCache->Load(entry.hash, width, height, pixels, format)) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+            if (surface && SDL_LockSurface(surface) == 0) {
+                for (int y = 0; y < height; ++y)
+                    std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
+                                pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                                static_cast<size_t>(width) * 4);
+                SDL_UnlockSurface(surface);
+                made.surface = surface;
+                return true;
+            }
+            if (surface)
+                SDL_FreeSurface(surface);
         }
-        if (surface)
-            SDL_FreeSurface(surface);
+        made.raster = std::make_unique<SvgRaster>(entry.bytes, width, height);
     }
-    SDL_Surface* surface = Rasterise(entry.bytes, width, height);
-    if (surface && surface->format->BytesPerPixel == 4 && surface->w == width &&
-        surface->h == height && SDL_LockSurface(surface) == 0) {
+    made.raster->Step(until);
+    if (!made.raster->Done())
+        return false;
+    SDL_Surface* surface = made.raster->Take();
+    made.raster.reset();
+    if (_fileCache && surface && surface->w == width && surface->h == height &&
+        SDL_LockSurface(surface) == 0) {
         _fileCache->Store(entry.hash, width, height, surface->format->format,
                           static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4);
         SDL_UnlockSurface(surface);
     }
-    return surface;
+    made.surface = surface;
+    return true;
 }
 
 SDL_Texture* PictureCache::Get(const Picture& picture, float width, float height) {
@@ -146,19 +139,36 @@ void PictureCache::Queue(const std::string& file, int width, int height, Priorit
                          bool pinned) {
     if (Job* job = FindJob(file, width)) {
         job->pinned = job->pinned || pinned;
+        job->asked = _frame;
         if (priority < job->priority) {
             job->priority = priority;
             _pool->Raise(job->id, static_cast<int>(priority));
         }
         return;
     }
+    if (priority == Priority::Drawn) {
+        // A picture that changes size (a popup growing in) asks for a new size each frame: the
+        // sizes it asked for before and no longer needs are not made, if not begun.
+        for (size_t i = 0; i < _jobs.size();) {
+            const Job& old = _jobs[i];
+            if (old.file == file && old.priority == Priority::Drawn && !old.pinned &&
+                old.asked < _frame && _pool->Drop(old.id))
+                _jobs.erase(_jobs.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+    }
     const FileEntry* source = &_files[file];  // stays: entries go only in Clear, after the jobs
     auto made = std::make_shared<Made>();
-    const uint64_t id = _pool->Add(static_cast<int>(priority), [this, source, width, height, made] {
-        made->surface = MakeSurface(*source, width, height);
-        made->done.store(true, std::memory_order_release);
-    });
-    _jobs.push_back({file, width, height, priority, pinned, id, std::move(made)});
+    const uint64_t id = _pool->Add(
+        static_cast<int>(priority),
+        [this, source, width, height, made](WorkerPool::Clock::time_point until) {
+            if (!MakeSurface(*source, width, height, *made, until))
+                return false;
+            made->done.store(true, std::memory_order_release);
+            return true;
+        });
+    _jobs.push_back({file, width, height, priority, pinned, _frame, id, std::move(made)});
 }
 
 SDL_Texture* PictureCache::Finish(const std::string& file, int width) {
@@ -179,7 +189,11 @@ SDL_Texture* PictureCache::Upload(const std::string& file, SDL_Surface* surface,
         return nullptr;
     }
     ++_rasterCount;
+    const auto start = std::chrono::steady_clock::now();
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(_renderer, surface) : nullptr;
+    ++_work.uploads;
+    _work.uploading +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // SDL's error text is the calling thread's own: a surface made on a worker has none here.
     std::string why = surface && !texture ? std::string(": ") + SDL_GetError() : "";
     if (surface)
@@ -202,14 +216,39 @@ SDL_Texture* PictureCache::Upload(const std::string& file, SDL_Surface* surface,
     return texture;
 }
 
-void PictureCache::MakeDeferred() {
+bool PictureCache::MakeDeferred(bool exact) {
+    using Clock = WorkerPool::Clock;
+    const auto start = Clock::now();
+    exact = exact || !_placeholders;
+    const auto until = exact ? Clock::time_point::max()
+                             : start + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(_frameSeconds));
     std::vector<Deferred> needed;
     needed.swap(_deferred);
     // All queued first, so that the workers start on them while this thread takes its share.
     for (const Deferred& d : needed)
         Queue(d.file, d.width, d.height, Priority::Drawn, false);
-    for (const Deferred& d : needed)
-        Finish(d.file, d.width);
+    bool any = false;
+    for (const Deferred& d : needed) {
+        Job* job = FindJob(d.file, d.width);
+        if (!job || !_pool->WaitUntil(job->id, until))
+            continue;  // left to the background, drawn once it is made
+        const long long pixels = static_cast<long long>(d.width) * d.height;
+        if (_work.largest.empty() || pixels > _work.largestPixels) {
+            _work.largest = d.file + " " + std::to_string(d.width) + "x" + std::to_string(d.height);
+            _work.largestPixels = pixels;
+        }
+        ++_work.made;
+        any = Finish(d.file, d.width) != nullptr || any;
+    }
+    _work.making += std::chrono::duration<double>(Clock::now() - start).count();
+    return any;
+}
+
+void PictureCache::PostponeDeferred() {
+    for (const Deferred& d : _deferred)
+        Queue(d.file, d.width, d.height, Priority::Drawn, false);
+    _deferred.clear();
 }
 
 void PictureCache::PrepareDeferred() {
@@ -222,8 +261,6 @@ void PictureCache::TakePrepared() {
     if (!_renderer || _jobs.empty())
         return;
     const auto start = std::chrono::steady_clock::now();
-    if (_pool->Workers() == 0)
-        _pool->RunFor(kBackgroundSeconds);
     // Placeholders' exact rasters first, then the rest while there is time.
     std::stable_sort(_jobs.begin(), _jobs.end(),
                      [](const Job& a, const Job& b) { return a.priority < b.priority; });
@@ -248,6 +285,14 @@ void PictureCache::TakePrepared() {
             SDL_RenderCopy(_renderer, texture, nullptr, &dot);
         }
     }
+}
+
+void PictureCache::Idle(std::chrono::steady_clock::time_point until) {
+    if (_pool->Workers() > 0 || _jobs.empty())
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    _pool->RunUntil(until);
+    _work.idle += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void PictureCache::WaitForPrepared() {

@@ -3,14 +3,18 @@
 // with sizes quantised so that a scaling animation reuses a few rasters instead of making one
 // every frame; a PNG is decoded once and scaled when drawn.
 //
-// Rasters are made by jobs on the shared WorkerPool, the most urgent first (Priority); the
-// renderer's thread only uploads them into textures. While deferring (a frame being drawn), a
-// raster not made yet is only noted and Get returns nullptr; MakeDeferred then waits for every
-// noted one (helping the workers) and the caller draws the frame again. With placeholders on (a
-// window), a picture that has a raster at another size is drawn from the nearest one, stretched,
-// while the exact one is made, instead of the frame waiting for it.
+// Rasters are made by jobs on the shared WorkerPool, the most urgent first (Priority), an SVG a
+// band of rows at a time (SvgRaster); the renderer's thread only uploads them into textures.
+// While deferring (a frame being drawn), a raster not made yet is only noted and Get returns
+// nullptr; MakeDeferred then makes the noted ones and the caller draws the frame again. A new
+// scene's first frame and a screenshot wait for every one; any other frame of a window waits
+// (helping the workers, or without workers making bands itself) no longer than kFrameSeconds, and
+// what is not made by then is left to the workers or to the idle time after frames (Idle) and
+// drawn as soon as it is. With placeholders on (a window), a picture that has a raster at another
+// size is drawn from the nearest one, stretched, while the exact one is made.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +29,7 @@ namespace Platform {
 
 class Picture;
 class RasterFileCache;
+class SvgRaster;
 class WorkerPool;
 
 class PictureCache {
@@ -35,9 +40,12 @@ public:
     static constexpr size_t kSizesPerFile = 4;
     // Frames a raster may go undrawn before it is evicted (the pictures of a scene left behind).
     static constexpr uint64_t kKeepFrames = 600;
-    // Seconds a frame spends on uploading rasters made in the background (and, without workers,
-    // on making them); those a frame draws placeholders for are uploaded whatever it takes.
+    // Seconds a frame spends on uploading rasters made in the background; those a frame draws
+    // placeholders for are uploaded whatever it takes.
     static constexpr double kBackgroundSeconds = 0.004;
+    // Seconds a frame of a window waits for (or spends making) the rasters it needs and has no
+    // placeholder for, unless it is a new scene's first.
+    static constexpr double kFrameSeconds = 0.004;
     // The order background jobs are taken in: a raster a frame is drawing now (a placeholder
     // stands in for it, or the frame waits), one a coming scene will draw, one off the screen.
     enum class Priority { Drawn, Coming, OffScreen };
@@ -69,16 +77,38 @@ public:
     // Draw the nearest raster of a picture while the exact one is made (a window's frames;
     // screenshots, exact, leave it off). Off by default.
     void SetPlaceholders(bool on) { _placeholders = on; }
+    // The time a frame gives the rasters it needs (kFrameSeconds unless set).
+    void SetFrameSeconds(double seconds) { _frameSeconds = seconds; }
 
     // Rasters noted while deferring and not made yet.
     bool HasDeferred() const { return !_deferred.empty(); }
-    // Makes every noted raster now: queued as drawn, waited for; the next Get finds them.
-    void MakeDeferred();
+    // Makes the noted rasters, queued as drawn: all of them when `exact` (or without
+    // placeholders), else those made within kFrameSeconds. The next Get finds them; true when
+    // any was made.
+    bool MakeDeferred(bool exact);
+    // Leaves the noted rasters to the background (queued as drawn) without waiting.
+    void PostponeDeferred();
     // Queues every noted raster for a coming scene (pinned; at the preparing priority).
     void PrepareDeferred();
     // Once a frame, before it is drawn: uploads the rasters made in the background that are
-    // ready (within kBackgroundSeconds, placeholders' first); without workers, makes some first.
+    // ready (within kBackgroundSeconds, placeholders' first).
     void TakePrepared();
+    // After a frame, without workers (the browser): makes background rasters, the most urgent
+    // first, until `until`. Nothing with workers, which make them meanwhile.
+    void Idle(std::chrono::steady_clock::time_point until);
+
+    // What the renderer's thread spent on pictures since ClearWork (called as a frame begins).
+    struct FrameWork {
+        int made = 0;        // rasters the frame waited for or made itself
+        double making = 0;   // seconds of that
+        std::string largest; // the largest of them: "file WxH"
+        long long largestPixels = 0;
+        int uploads = 0;     // textures uploaded
+        double uploading = 0;
+        double idle = 0;     // seconds of Idle
+    };
+    const FrameWork& Work() const { return _work; }
+    void ClearWork() { _work = {}; }
     // Makes and uploads every background raster now.
     void WaitForPrepared();
     // Unpins what was made for a coming scene (a scene has come: SceneRenderer::Draw calls it
@@ -97,9 +127,6 @@ public:
 
     // Pixel size rounded up to the size step (at least one step, at most 4096).
     static int Quantise(float pixels);
-    // The one place an SVG document becomes pixels: its raster at width x height pixels, or
-    // nullptr when it cannot be read. Thread-safe.
-    static SDL_Surface* Rasterise(const std::string& bytes, int width, int height);
     // Names the rasteriser and its version, for the file cache's keys: a raster made by another
     // is made afresh.
     static std::string RasteriserVersion();
@@ -120,8 +147,9 @@ private:
         float aspect = 1;   // width / height of the SVG's own size
         std::vector<Raster> rasters;
     };
-    // A raster a worker makes; `surface` is the job's until `done`.
+    // A raster a job makes; `surface` and `raster` (its bands so far) are the job's until `done`.
     struct Made {
+        std::unique_ptr<SvgRaster> raster;
         SDL_Surface* surface = nullptr;
         std::atomic<bool> done{false};
     };
@@ -130,7 +158,8 @@ private:
         int width = 0, height = 0;
         Priority priority = Priority::Drawn;
         bool pinned = false;
-        uint64_t id = 0;  // in the pool
+        uint64_t asked = 0;  // the frame that last asked for it
+        uint64_t id = 0;     // in the pool
         std::shared_ptr<Made> made;
     };
     struct Deferred {
@@ -159,9 +188,11 @@ private:
     // Uploads a made raster as the file's (freeing the surface); the texture, or nullptr.
     SDL_Texture* Upload(const std::string& file, SDL_Surface* surface, int width, int height,
                         bool pinned);
-    // The pixels of an SVG at a size, from the file cache or rasterised (and then stored there).
+    // A step of a job making an SVG's pixels at a size: read from the file cache, or rasterised
+    // (bands until `until`) and, once whole, stored there; true once `made` is done.
     // Thread-safe: no renderer, no state of the cache but the file cache's folder.
-    SDL_Surface* MakeSurface(const FileEntry& entry, int width, int height) const;
+    bool MakeSurface(const FileEntry& entry, int width, int height, Made& made,
+                     std::chrono::steady_clock::time_point until) const;
 
     SDL_Renderer* _renderer;
     WorkerPool* _pool;
@@ -174,8 +205,10 @@ private:
     bool _preparing = false;
     Priority _preparingPriority = Priority::Coming;
     bool _placeholders = false;
+    double _frameSeconds = kFrameSeconds;
     std::vector<Deferred> _deferred;
     std::vector<Job> _jobs;  // queued, running or made, not uploaded yet
+    FrameWork _work;
 };
 
 }  // namespace Platform

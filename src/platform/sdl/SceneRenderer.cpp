@@ -119,7 +119,9 @@ void SceneRenderer::Draw(World& world) {
                            Channel(kBackground.b), 255);
     // Pictures not rasterised yet are made together after the walk (on worker threads), and the
     // frame is drawn again with them. A new scene's first frame is likely to miss some (those
-    // still being prepared): its first walk only notes them, so the frame is drawn once.
+    // still being prepared): its first walk only notes them, so the frame is drawn once, whole.
+    // Any other frame makes what it can within its time for pictures and draws the rest once
+    // they are made.
     const bool newScene = world.SceneLoads() != _drawnLoads;
     _drawnLoads = world.SceneLoads();
     _pictures->SetDeferring(true);
@@ -131,11 +133,14 @@ void SceneRenderer::Draw(World& world) {
             DrawObject(*root);
         for (const auto& root : world.Survivors().Roots())
             DrawObject(*root);
-        if (_pictures->HasDeferred())
-            _pictures->MakeDeferred();
-        else if (!_noting)
-            break;
+        if (pass == 1 || !_pictures->HasDeferred()) {
+            if (!_noting)
+                break;
+        } else if (!_pictures->MakeDeferred(newScene) && !_noting) {
+            break;  // nothing new to draw it with
+        }
     }
+    _pictures->PostponeDeferred();
     _noting = false;
     _pictures->SetDeferring(false);
     // What was prepared for the new scene has been drawn: the rest need not be pinned any longer.
@@ -234,7 +239,8 @@ void SceneRenderer::DrawImage(const Image& image, float alpha) {
     if (const auto* button = o.GetComponent<Button>())
         colour = Times(colour, button->Tint());
     colour.a *= alpha;
-    if (colour.a <= 0)
+    // A picture faded out (a closed popup) is noted too when what a scene shows later is asked.
+    if (colour.a <= 0 && !(_noting && _inactiveToo))
         return;
     Box box = BoxOf(o, image.size);
     if (image.picture && image.preserveAspect && image.picture->height > 0 && box.size.y > 0) {

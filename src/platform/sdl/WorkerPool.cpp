@@ -1,7 +1,6 @@
 #include "platform/sdl/WorkerPool.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace Platform {
 
@@ -35,11 +34,18 @@ WorkerPool& WorkerPool::Shared() {
     return pool;
 }
 
-uint64_t WorkerPool::Add(int priority, Job job) {
+uint64_t WorkerPool::Add(int priority, Steps job) {
     std::lock_guard<std::mutex> lock(_mutex);
     _queue.push_back({++_lastId, priority, std::move(job)});
     _queued.notify_one();
     return _lastId;
+}
+
+uint64_t WorkerPool::Add(int priority, std::function<void()> job) {
+    return Add(priority, [job = std::move(job)](Clock::time_point) {
+        job();
+        return true;
+    });
 }
 
 void WorkerPool::Raise(uint64_t id, int priority) {
@@ -50,19 +56,35 @@ void WorkerPool::Raise(uint64_t id, int priority) {
 }
 
 void WorkerPool::Wait(uint64_t id) {
+    WaitUntil(id, Clock::time_point::max());
+}
+
+bool WorkerPool::WaitUntil(uint64_t id, Clock::time_point until) {
     std::unique_lock<std::mutex> lock(_mutex);
-    auto queued =
-        std::find_if(_queue.begin(), _queue.end(), [&](const Entry& q) { return q.id == id; });
-    if (queued != _queue.end()) {
-        Job job = std::move(queued->job);
-        _queue.erase(queued);
-        _running.push_back(id);
-        lock.unlock();
-        Run(id, job);
-        return;
+    auto running = [&] { return std::find(_running.begin(), _running.end(), id) != _running.end(); };
+    for (;;) {
+        auto queued =
+            std::find_if(_queue.begin(), _queue.end(), [&](const Entry& q) { return q.id == id; });
+        if (queued != _queue.end()) {
+            Entry taken = std::move(*queued);
+            _queue.erase(queued);
+            _running.push_back(id);
+            lock.unlock();
+            if (Run(taken, until))
+                return true;
+            if (Clock::now() >= until)
+                return false;
+            lock.lock();
+            continue;
+        }
+        if (!running())
+            return true;  // ended (or never queued)
+        // Running on another thread: until it ends, or a slice there puts it back.
+        if (until == Clock::time_point::max())
+            _finished.wait(lock, [&] { return !running(); });
+        else if (!_finished.wait_until(lock, until, [&] { return !running(); }))
+            return false;
     }
-    _finished.wait(
-        lock, [&] { return std::find(_running.begin(), _running.end(), id) == _running.end(); });
 }
 
 bool WorkerPool::Drop(uint64_t id) {
@@ -75,16 +97,15 @@ bool WorkerPool::Drop(uint64_t id) {
     return true;
 }
 
-size_t WorkerPool::RunFor(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+size_t WorkerPool::RunUntil(Clock::time_point until) {
     size_t ran = 0;
     for (;;) {
         std::unique_lock<std::mutex> lock(_mutex);
-        if (_queue.empty() || (ran > 0 && std::chrono::steady_clock::now() >= end))
+        if (_queue.empty() || Clock::now() >= until)
             return ran;
         Entry taken = TakeNext();
         lock.unlock();
-        Run(taken.id, taken.job);
+        Run(taken, until);
         ++ran;
     }
 }
@@ -105,11 +126,17 @@ WorkerPool::Entry WorkerPool::TakeNext() {
     return taken;
 }
 
-void WorkerPool::Run(uint64_t id, Job& job) {
-    job();
+bool WorkerPool::Run(Entry& taken, Clock::time_point until) {
+    const bool ended = taken.job(until);
     std::lock_guard<std::mutex> lock(_mutex);
-    _running.erase(std::find(_running.begin(), _running.end(), id));
+    _running.erase(std::find(_running.begin(), _running.end(), taken.id));
+    // Not ended: first of its priority again, where it stopped (unless the pool is stopping).
+    if (!ended && !_stopping) {
+        _queue.insert(_queue.begin(), std::move(taken));
+        _queued.notify_one();
+    }
     _finished.notify_all();
+    return ended;
 }
 
 void WorkerPool::Work() {
@@ -120,7 +147,7 @@ void WorkerPool::Work() {
             return;
         Entry taken = TakeNext();
         lock.unlock();
-        Run(taken.id, taken.job);
+        Run(taken, Clock::time_point::max());
     }
 }
 

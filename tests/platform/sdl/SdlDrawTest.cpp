@@ -264,6 +264,9 @@ struct SoftwareScreen {
 struct WindowScreen : SoftwareScreen {
     explicit WindowScreen(World& world) {
         Pictures().SetPlaceholders(true);
+        // Every frame waits for what it needs, as on an idle machine (the time limit's own test
+        // sets one).
+        Pictures().SetFrameSeconds(60);
         Draw(world);
     }
 };
@@ -453,6 +456,88 @@ TEST(SdlPictureCache, AComingScenesFirstFrameDoesNotWaitForItsPicturesOffTheScre
     EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u);
     screen.Pictures().WaitForPrepared();
     EXPECT_EQ(screen.Pictures().RasterCount(), 2u);
+}
+
+// A picture slow to rasterise (many overlapping circles, 2048 pixels across as drawn here).
+std::shared_ptr<Picture> SlowPicture() {
+    auto p = std::make_shared<Picture>();
+    p->width = p->height = 100;
+    std::string many;
+    for (int i = 0; i < 20; ++i)
+        many += "<circle cx='" + std::to_string(i % 20 * 5) + "' cy='" + std::to_string(i * 4) +
+                "' r='30' fill='#00ff00' fill-opacity='0.5'/>";
+    p->file = SdlTesting::WriteFile(
+        "slow.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>" +
+            many + "</svg>");
+    return p;
+}
+
+// A frame of a window that needs a picture it has no raster of (a popup's, opened in a scene
+// that is showing) does not stall for it beyond its time for pictures: it is drawn without it,
+// and the raster, made in the background, shows in a later frame. A new scene's first frame and
+// a screenshot still wait for everything.
+TEST(SdlPictureCache, AFrameGivesThePicturesItNeedsNoMoreThanItsTime) {
+    Testing::TestWorld t;
+    WindowScreen screen(t.world);
+    ASSERT_NE(screen.renderer, nullptr);
+    screen.Pictures().SetFrameSeconds(0);
+    t.Frames(2);  // the scene's first frame is behind
+    Image& slow = t.Make("Slow").AddComponent<Image>();
+    slow.picture = SlowPicture();
+    slow.size = {16000, 16000};
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 0u) << "the frame went on without it";
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 1u);
+    EXPECT_EQ(screen.Pixel(160, 90), 0xfff4e0u);
+    screen.Pictures().WaitForPrepared();
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 1u);
+    EXPECT_NE(screen.Pixel(160, 90), 0xfff4e0u) << "drawn once made";
+
+    SoftwareScreen exact;  // a screenshot's drawing: no placeholders, no time limit
+    exact.Pictures().SetFrameSeconds(0);
+    exact.Draw(t.world);
+    t.Frames(1);
+    slow.size = {12000, 12000};
+    t.Frames(1);
+    EXPECT_EQ(exact.Pictures().RasterCount(), 2u);
+    EXPECT_EQ(exact.Pictures().PreparingCount(), 0u);
+    EXPECT_NE(exact.Pixel(160, 90), 0xfff4e0u);
+}
+
+// What a scene shows later is made ahead when asked, at the size it has now: a faded-out popup's
+// picture and an inactive held picture, kept (pinned) however long they wait, and drawn from
+// what was made once the popup fades in and the held picture shows.
+TEST(SdlPictureCache, AScenesHiddenPicturesAreMadeAheadAndKeptUntilShown) {
+    Testing::TestWorld t;
+    WindowScreen screen(t.world);
+    ASSERT_NE(screen.renderer, nullptr);
+    t.Frames(2);
+    SceneObject& popup = t.Make("Popup");
+    PanelGroup& group = popup.AddComponent<PanelGroup>();
+    group.alpha = 0;
+    Image& frame = popup.AddComponent<Image>();
+    frame.picture = HalvesPicture();
+    frame.size = {600, 600};
+    Image& held = t.Make("Held").AddComponent<Image>();
+    held.picture = SlowPicture();
+    held.size = {800, 800};
+    held.Object().SetActive(false);
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 0u) << "not asked for by drawing";
+
+    screen.scene.PreparePictures(t.world, true);
+    EXPECT_EQ(screen.Pictures().PreparingCount(), 2u);
+    screen.Pictures().WaitForPrepared();
+    t.Frames(static_cast<int>(PictureCache::kKeepFrames) + 120);
+    EXPECT_EQ(screen.Pictures().Size(), 2u) << "kept while hidden";
+    group.alpha = 1;
+    t.Frames(1);
+    EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u);
+    held.Object().SetActive(true);
+    t.Frames(1);
+    EXPECT_EQ(screen.Pictures().RasterCount(), 2u) << "nothing made again";
 }
 
 // In a window, a picture parked off the screen (a curtain above it, wide enough that a circle

@@ -15,7 +15,12 @@ using namespace Platform;
 
 namespace {
 
-// Without workers (as in the browser) nothing runs until asked: RunFor takes the queue in
+WorkerPool::Clock::time_point In(double seconds) {
+    return WorkerPool::Clock::now() + std::chrono::duration_cast<WorkerPool::Clock::duration>(
+                                          std::chrono::duration<double>(seconds));
+}
+
+// Without workers (as in the browser) nothing runs until asked: RunUntil takes the queue in
 // priority order, the oldest first among equals, with raised and dropped jobs in their new place.
 TEST(WorkerPool, WithoutWorkersJobsRunWhenAskedMostUrgentFirst) {
     WorkerPool pool(0);
@@ -35,15 +40,46 @@ TEST(WorkerPool, WithoutWorkersJobsRunWhenAskedMostUrgentFirst) {
     EXPECT_FALSE(pool.Drop(dropped));
     pool.Wait(waited);
     EXPECT_EQ(ran, (std::vector<std::string>{"waited for"})) << "run by the waiter at once";
-    EXPECT_EQ(pool.RunFor(1.0), 4u);
+    EXPECT_EQ(pool.RunUntil(In(1.0)), 4u);
     EXPECT_EQ(ran, (std::vector<std::string>{"waited for", "raised", "coming", "coming later",
                                              "off-screen"}));
-    EXPECT_EQ(pool.RunFor(1.0), 0u);
-    // A slice runs at least one job, and stops once its time is up.
+    EXPECT_EQ(pool.RunUntil(In(1.0)), 0u);
+    // A slice whose time is up runs nothing; one with time left stops once it is up.
     for (int i = 0; i < 3; ++i)
         pool.Add(0, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
-    EXPECT_EQ(pool.RunFor(0.0), 1u);
+    EXPECT_EQ(pool.RunUntil(WorkerPool::Clock::now()), 0u);
+    EXPECT_EQ(pool.RunUntil(In(0.001)), 1u);
     EXPECT_EQ(pool.Queued(), 2u);
+}
+
+// A job made in steps that runs out of a slice's time goes on where it stopped, first of its
+// priority, at the next slice; a more urgent job still comes before it, and a wait finishes it
+// in one go.
+TEST(WorkerPool, AJobInStepsGoesOnWhereItStopped) {
+    WorkerPool pool(0);
+    std::vector<std::string> ran;
+    int steps = 0;
+    const uint64_t stepped = pool.Add(1, [&](WorkerPool::Clock::time_point until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (until == WorkerPool::Clock::time_point::max()) {
+            ran.push_back("the rest");
+            return true;
+        }
+        ran.push_back("step " + std::to_string(++steps));
+        return false;
+    });
+    pool.Add(1, [&] { ran.push_back("next"); });
+    EXPECT_EQ(pool.RunUntil(In(0.001)), 1u);
+    EXPECT_EQ(pool.RunUntil(In(0.001)), 1u);
+    pool.Add(0, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ran.push_back("urgent");
+    });
+    EXPECT_EQ(pool.RunUntil(In(0.001)), 1u);
+    EXPECT_FALSE(pool.WaitUntil(stepped, In(0.001))) << "not ended within the wait";
+    pool.Wait(stepped);
+    EXPECT_EQ(pool.Queued(), 1u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"step 1", "step 2", "urgent", "step 3", "the rest"}));
 }
 
 // With workers every job runs once; Wait returns only after its job has run, whoever ran it.
