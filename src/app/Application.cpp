@@ -497,8 +497,8 @@ int Application::Play(int index) {
         }
         run.afterFrame = [this, frame = uint64_t{0}](double seconds) mutable {
             char line[48];
-            std::snprintf(line, sizeof line, "%llu %.3f",
-                          static_cast<unsigned long long>(frame++), seconds * 1000);
+            std::snprintf(line, sizeof line, "%llu %.3f", static_cast<unsigned long long>(frame++),
+                          seconds * 1000);
             // A slow frame says why after its time.
             const std::string note = _play->desktop.FrameNote(seconds);
             // Flushed, so that a reader (the start-up benchmark) sees each frame as it ends.

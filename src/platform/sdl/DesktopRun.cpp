@@ -66,8 +66,9 @@ bool DesktopRun::Frame() {
     if (!headless) {
         _backend.Present();
         // Without workers (the browser) pictures are made in what is left of the frame's time.
-        _backend.Idle(frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(DesktopRunOptions::kBusySeconds)));
+        _backend.Idle(frameStart +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(DesktopRunOptions::kBusySeconds)));
     }
     ++_frames;
     _frameSeconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;

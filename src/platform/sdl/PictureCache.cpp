@@ -160,14 +160,14 @@ void PictureCache::Queue(const std::string& file, int width, int height, Priorit
     }
     const FileEntry* source = &_files[file];  // stays: entries go only in Clear, after the jobs
     auto made = std::make_shared<Made>();
-    const uint64_t id = _pool->Add(
-        static_cast<int>(priority),
-        [this, source, width, height, made](WorkerPool::Clock::time_point until) {
-            if (!MakeSurface(*source, width, height, *made, until))
-                return false;
-            made->done.store(true, std::memory_order_release);
-            return true;
-        });
+    const uint64_t id =
+        _pool->Add(static_cast<int>(priority),
+                   [this, source, width, height, made](WorkerPool::Clock::time_point until) {
+                       if (!MakeSurface(*source, width, height, *made, until))
+                           return false;
+                       made->done.store(true, std::memory_order_release);
+                       return true;
+                   });
     _jobs.push_back({file, width, height, priority, pinned, _frame, id, std::move(made)});
 }
 

@@ -99,13 +99,13 @@ public:
 
     // What the renderer's thread spent on pictures since ClearWork (called as a frame begins).
     struct FrameWork {
-        int made = 0;        // rasters the frame waited for or made itself
-        double making = 0;   // seconds of that
-        std::string largest; // the largest of them: "file WxH"
+        int made = 0;         // rasters the frame waited for or made itself
+        double making = 0;    // seconds of that
+        std::string largest;  // the largest of them: "file WxH"
         long long largestPixels = 0;
-        int uploads = 0;     // textures uploaded
+        int uploads = 0;  // textures uploaded
         double uploading = 0;
-        double idle = 0;     // seconds of Idle
+        double idle = 0;  // seconds of Idle
     };
     const FrameWork& Work() const { return _work; }
     void ClearWork() { _work = {}; }

@@ -61,7 +61,9 @@ void WorkerPool::Wait(uint64_t id) {
 
 bool WorkerPool::WaitUntil(uint64_t id, Clock::time_point until) {
     std::unique_lock<std::mutex> lock(_mutex);
-    auto running = [&] { return std::find(_running.begin(), _running.end(), id) != _running.end(); };
+    auto running = [&] {
+        return std::find(_running.begin(), _running.end(), id) != _running.end();
+    };
     for (;;) {
         auto queued =
             std::find_if(_queue.begin(), _queue.end(), [&](const Entry& q) { return q.id == id; });
