@@ -311,10 +311,13 @@ void SceneChange(benchmark::State& state, bool warm) {
         RunChild(args, env, dir.string());  // its stdout is empty: it ends with the script
         std::vector<double> times;
         std::ifstream timesIn(dir / "times.txt");
-        uint64_t frame = 0;
-        double ms = 0;
-        while (timesIn >> frame >> ms)
-            times.push_back(ms);
+        // "<frame> <ms>", a slow frame's with what it went on after.
+        for (std::string line; std::getline(timesIn, line);) {
+            uint64_t frame = 0;
+            double ms = 0;
+            if (std::istringstream(line) >> frame >> ms)
+                times.push_back(ms);
+        }
         std::vector<uint64_t> changes;
         std::vector<std::string> paths;
         std::ifstream traceIn(dir / "trace.jsonl");

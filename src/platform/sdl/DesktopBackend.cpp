@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,7 @@ void DesktopBackend::Close() {
     _soundToOpen = false;
     _presented = 0;
     _coming = nullptr;
+    _preparedNext.clear();
     _loadsSeen = 0;
     _nextCountdown = 0;
     _gate.Close();
@@ -303,7 +305,7 @@ bool DesktopBackend::PollInput() {
     if (!_video)
         return !_quit;
     // A new frame: what FrameNote tells is this one's.
-    _drawSeconds = 0;
+    _drawSeconds = _presentSeconds = _soundSeconds = 0;
     _loadedScene = false;
     if (_scene)
         _scene->Pictures().ClearWork();
@@ -359,8 +361,10 @@ void DesktopBackend::ToggleFullscreen() {
 
 void DesktopBackend::Update(double dt) {
     _gate.Update(dt);
+    const auto start = std::chrono::steady_clock::now();
     if (_sound)
         _sound->Update();
+    _soundSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void DesktopBackend::PrepareScene(const SceneEntry& entry) {
@@ -379,17 +383,22 @@ void DesktopBackend::PrepareScene(const SceneEntry& entry) {
 }
 
 void DesktopBackend::PrepareComingScenes() {
-    // The scene the loading overlay has named, once.
-    if (const SceneEntry* coming = _world->ComingScene(); coming != _coming) {
-        _coming = coming;
-        if (coming)
-            PrepareScene(*coming);
-    }
-    // The scenes a scene goes on to without the overlay, once its own first frames have shown.
-    if (_world->SceneLoads() != _loadsSeen) {
+    // The scenes a scene goes on to, once its own first frames have shown.
+    const bool arrived = _world->SceneLoads() != _loadsSeen;
+    if (arrived) {
         _loadsSeen = _world->SceneLoads();
         _nextCountdown = kNextFrames;
-    } else if (_nextCountdown > 0 && --_nextCountdown == 0) {
+        _preparedNext.clear();
+    }
+    // The scene the loading overlay has named, once: built aside unless it was as one of these
+    // (its pictures are still pinned), which spares the frame under the curtain a scene's build.
+    if (const SceneEntry* coming = _world->ComingScene(); coming != _coming) {
+        _coming = coming;
+        if (coming &&
+            std::find(_preparedNext.begin(), _preparedNext.end(), coming) == _preparedNext.end())
+            PrepareScene(*coming);
+    }
+    if (!arrived && _nextCountdown > 0 && --_nextCountdown == 0) {
         // What this scene shows later first (its closed popups, the tools' held pictures, the
         // badges), at the sizes they have now, kept until the next scene: a popup opening in a
         // minute finds its pictures made.
@@ -397,8 +406,11 @@ void DesktopBackend::PrepareComingScenes() {
         const SceneRegistry& scenes = _world->Scenes();
         if (const SceneEntry* shown = scenes.Entry(_world->ActiveScene().BuildIndex()))
             for (const std::string& next : shown->next)
-                if (const SceneEntry* entry = scenes.Entry(scenes.Resolve(next)))
+                if (const SceneEntry* entry = scenes.Entry(scenes.Resolve(next));
+                    entry && entry != _coming) {  // not twice, when it came first
                     PrepareScene(*entry);
+                    _preparedNext.push_back(entry);
+                }
     }
 }
 
@@ -428,17 +440,26 @@ std::string DesktopBackend::FrameNote(double seconds) const {
         std::snprintf(text, sizeof text, "%.1f ms", s * 1000);
         return std::string(text);
     };
-    std::string note = "update " + ms(std::max(0.0, seconds - _drawSeconds - work.idle));
+    std::string note =
+        "update " +
+        ms(std::max(0.0, seconds - _drawSeconds - _presentSeconds - _soundSeconds - work.idle));
     if (_loadedScene)
         note += " (" + _world->ActiveScene().Path() + " loaded)";
+    if (_soundSeconds >= 0.001)
+        note += "; sound " + ms(_soundSeconds);
     note += "; draw " + ms(_drawSeconds);
     if (work.made > 0)
         note += ", " + std::to_string(work.made) + " rasters made in " + ms(work.making) +
                 " (largest " + work.largest + ")";
     if (work.uploads > 0)
         note += ", " + std::to_string(work.uploads) + " uploaded in " + ms(work.uploading);
+    if (_presentSeconds >= 0.001)
+        note += "; present " + ms(_presentSeconds);
     if (work.idle > 0)
-        note += "; idle rasters " + ms(work.idle);
+        note += "; idle rasters " + ms(work.idle) +
+                (work.longestStep > 0
+                     ? " (longest step " + ms(work.longestStep) + ", " + work.longestOf + ")"
+                     : "");
     return note;
 }
 
@@ -452,7 +473,10 @@ void DesktopBackend::DrawOverlays(SceneRenderer& renderer) {
 void DesktopBackend::Present() {
     if (!_renderer)
         return;
+    auto start = std::chrono::steady_clock::now();
     SDL_RenderPresent(_renderer);
+    _presentSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     _scene->EndFrame();
     // Not in the first frame's turn: in the browser the frame shows once the turn is over.
     if (_soundToOpen && _presented++ > 0) {

@@ -181,12 +181,15 @@ private:
     const SceneEntry* _coming = nullptr;  // the coming scene prepared last
     uint64_t _loadsSeen = 0;              // the world's scene loads at the last frame
     int _nextCountdown = 0;               // frames until the next scenes are prepared
+    std::vector<const SceneEntry*> _preparedNext;  // prepared since the scene shown came
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;
     bool _soundToOpen = false;  // at a Present after the first, once the library has loaded
     bool _pageHeld = false;     // the page asks to hold the game (browser build)
     uint64_t _presented = 0;    // frames presented
-    double _drawSeconds = 0;    // the frame's Draw
+    double _drawSeconds = 0;    // the frame's Draw, Present and sound update
+    double _presentSeconds = 0;
+    double _soundSeconds = 0;
     uint64_t _noteLoads = 0;    // the world's scene loads at the last frame drawn
     bool _loadedScene = false;  // the frame drawn came with a new scene
     std::string _font;

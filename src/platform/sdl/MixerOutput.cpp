@@ -5,14 +5,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#else
+#include <vorbis/vorbisfile.h>
 #endif
 
 #include "platform/core/Log.h"
+#include "platform/sdl/WorkerPool.h"
 
 namespace Platform {
 namespace {
@@ -28,7 +32,8 @@ int MixerVolume(float v) {
 // clang-format off
 #define CLINIC_MIXER_FUNCTIONS(X)                                                    \
     X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(FreeChunk)       \
-    X(PlayChannelTimed) X(HaltChannel) X(Playing) X(Volume) X(Pause) X(Resume)
+    X(PlayChannelTimed) X(HaltChannel) X(Playing) X(Volume) X(Pause) X(Resume)      \
+    X(QuerySpec) X(QuickLoad_RAW)
 // clang-format on
 struct MixerLibrary {
 #define CLINIC_MIXER_FIELD(name) decltype(&Mix_##name) name = nullptr;
@@ -129,15 +134,106 @@ std::unique_ptr<MixerOutput> MixerOutput::Open() {
     return out;
 }
 
+// An Ogg Vorbis file decoded a slice at a time into 16-bit samples of the mixer's rate and
+// channels (the browser's decoding, which has no thread to run on), so that the chunk made of
+// them needs no conversion; a file of another rate is converted by the mixer when it is done.
+struct MixerOutput::Sliced {
+    std::string file;
+    std::vector<int16_t> samples;
+    Mix_Chunk* chunk = nullptr;
+    bool done = false;
+#if defined(__EMSCRIPTEN__)
+    OggVorbis_File vorbis{};
+    bool open = false;
+    int channels = 0;
+    long rate = 0;
+    ~Sliced() {
+        if (open)
+            ov_clear(&vorbis);
+    }
+    // Decodes until `until`; true once the chunk is made (or the file failed: chunk null).
+    bool Step(WorkerPool::Clock::time_point until) {
+        if (!open) {
+            if (ov_fopen(file.c_str(), &vorbis) != 0)
+                return Finish();
+            open = true;
+            const vorbis_info* info = ov_info(&vorbis, -1);
+            channels = info ? info->channels : 0;
+            rate = info ? info->rate : 0;
+            if (channels < 1 || channels > 2)
+                return Finish();
+        }
+        char buffer[8192];
+        int section = 0;
+        while (WorkerPool::Clock::now() < until) {
+            const long got = ov_read(&vorbis, buffer, sizeof buffer, 0, 2, 1, &section);
+            if (got < 0)
+                return Finish();
+            if (got == 0)
+                return Finish(true);
+            const auto* in = reinterpret_cast<const int16_t*>(buffer);
+            const size_t count = static_cast<size_t>(got) / 2;
+            // Mono doubled into the mixer's two channels.
+            for (size_t i = 0; i < count; ++i) {
+                samples.push_back(in[i]);
+                if (channels == 1)
+                    samples.push_back(in[i]);
+            }
+        }
+        return false;
+    }
+    bool Finish(bool whole = false) {
+        done = true;
+        if (!whole)
+            return true;
+        int frequency = 0, channelsOut = 0;
+        Uint16 format = 0;
+        const Uint32 bytes = static_cast<Uint32>(samples.size() * sizeof(int16_t));
+        if (Mixer().QuerySpec(&frequency, &format, &channelsOut) == 1 && frequency == rate &&
+            format == AUDIO_S16SYS && channelsOut == 2) {
+            chunk = Mixer().QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()), bytes);
+            return true;
+        }
+        // Another device format: a WAV of the samples, converted by the mixer as it loads.
+        std::vector<Uint8> wav(44 + bytes);
+        auto put = [&](size_t at, uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                wav[at + static_cast<size_t>(i)] = static_cast<Uint8>(v >> (8 * i));
+        };
+        std::memcpy(wav.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
+        put(4, 36 + bytes, 4);
+        put(16, 16, 4);
+        put(20, 1, 2);  // PCM
+        put(22, 2, 2);
+        put(24, static_cast<uint32_t>(rate), 4);
+        put(28, static_cast<uint32_t>(rate) * 4, 4);
+        put(32, 4, 2);
+        put(34, 16, 2);
+        std::memcpy(wav.data() + 36, "data", 4);
+        put(40, bytes, 4);
+        std::memcpy(wav.data() + 44, samples.data(), bytes);
+        chunk = Mixer().LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+        samples.clear();
+        samples.shrink_to_fit();
+        return true;
+    }
+#endif
+};
+
 MixerOutput::~MixerOutput() {
     for (auto& [file, decoding] : _decoding)
         if (Mix_Chunk* chunk = decoding.get())
             Mixer().FreeChunk(chunk);
     _decoding.clear();
+    for (auto& [file, sliced] : _sliced)
+        if (sliced->done && sliced->chunk)
+            Mixer().FreeChunk(sliced->chunk);
+    _sliced.clear();  // a decoding still queued keeps its own state until it is dropped
     Mixer().HaltChannel(-1);
     for (auto& [file, chunk] : _chunks)
         if (chunk)
             Mixer().FreeChunk(chunk);
+    _samples.clear();  // after the chunks that point into them
     Mixer().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -154,13 +250,36 @@ Mix_Chunk* MixerOutput::Chunk(const AudioClip& clip) {
 }
 
 bool MixerOutput::Ready(const AudioClip& clip, Mix_Chunk*& chunk) {
-    if (_chunks.count(clip.file) || _decoding.count(clip.file) == 0) {
+    const std::string& f = clip.file;
+#if defined(__EMSCRIPTEN__)
+    if (auto it = _sliced.find(f); it != _sliced.end()) {
+        if (!it->second->done)
+            return false;
+        chunk = it->second->chunk;
+        if (!chunk)
+            Log::Error("cannot load the sound " + clip.key + " (" + f + ")");
+        _chunks.emplace(f, chunk);
+        _samples.push_back(std::move(it->second));
+        _sliced.erase(it);
+        return true;
+    }
+#endif
+    if (_chunks.count(f) || _decoding.count(f) == 0) {
+        [[maybe_unused]] bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
 #if CLINIC_THREADS
-        const std::string& f = clip.file;
-        bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
         if (ogg && !_chunks.count(f)) {
             _decoding.emplace(
                 f, std::async(std::launch::async, [f] { return Mixer().LoadWAV(f.c_str()); }));
+            return false;
+        }
+#elif defined(__EMSCRIPTEN__)
+        if (ogg && !_chunks.count(f)) {
+            auto sliced = std::make_shared<Sliced>();
+            sliced->file = f;
+            // Before the pictures: a scene's music is late while it waits.
+            WorkerPool::Shared().Add(
+                -1, [sliced](WorkerPool::Clock::time_point until) { return sliced->Step(until); });
+            _sliced.emplace(f, std::move(sliced));
             return false;
         }
 #endif
@@ -196,6 +315,9 @@ void MixerOutput::Update() {
 void MixerOutput::Finish() {
     for (auto& [file, decoding] : _decoding)
         decoding.wait();
+    while (
+        std::any_of(_sliced.begin(), _sliced.end(), [](const auto& s) { return !s.second->done; }))
+        WorkerPool::Shared().RunUntil(WorkerPool::Clock::time_point::max());
     Update();
 }
 

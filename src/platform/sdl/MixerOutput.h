@@ -4,7 +4,8 @@
 // overlap (the oldest gives way when all are busy). Volumes are per playback channel; a sound
 // file is loaded once.
 //
-// Ogg Vorbis files (the music) are decoded on a worker thread where the build has threads: a
+// Ogg Vorbis files (the music) are decoded on a worker thread where the build has threads, and
+// in the browser a slice at a time in the frames' idle time (the backend's worker pool): a
 // channel asked to play one before it is ready starts it once it is (Update, each frame), so that
 // a 40 second loop's decoding does not hold up the frame that asks for it.
 
@@ -63,6 +64,11 @@ private:
 
     std::map<std::string, Mix_Chunk*> _chunks;  // nullptr: could not load
     std::map<std::string, std::future<Mix_Chunk*>> _decoding;
+    // A decoding made in slices (the browser), and the samples of a chunk it made, which the
+    // chunk points into until it is freed.
+    struct Sliced;
+    std::map<std::string, std::shared_ptr<Sliced>> _sliced;
+    std::vector<std::shared_ptr<Sliced>> _samples;
     struct Waiting {
         AudioClip clip;
         bool loop = false;

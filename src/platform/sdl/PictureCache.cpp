@@ -29,6 +29,9 @@ bool EndsWithSvg(const std::string& file) {
     return end == ".svg";
 }
 
+// While the renderer's thread runs jobs in its idle time: where their steps are told.
+thread_local PictureCache::FrameWork* t_idleWork = nullptr;
+
 }  // namespace
 
 PictureCache::PictureCache(SDL_Renderer* renderer)
@@ -160,14 +163,24 @@ void PictureCache::Queue(const std::string& file, int width, int height, Priorit
     }
     const FileEntry* source = &_files[file];  // stays: entries go only in Clear, after the jobs
     auto made = std::make_shared<Made>();
-    const uint64_t id =
-        _pool->Add(static_cast<int>(priority),
-                   [this, source, width, height, made](WorkerPool::Clock::time_point until) {
-                       if (!MakeSurface(*source, width, height, *made, until))
-                           return false;
-                       made->done.store(true, std::memory_order_release);
-                       return true;
-                   });
+    const uint64_t id = _pool->Add(
+        static_cast<int>(priority),
+        [this, source, file, width, height, made](WorkerPool::Clock::time_point until) {
+            const auto start = WorkerPool::Clock::now();
+            const bool ended = MakeSurface(*source, width, height, *made, until);
+            if (FrameWork* work = t_idleWork) {  // a step of the renderer's own idle time
+                const double took =
+                    std::chrono::duration<double>(WorkerPool::Clock::now() - start).count();
+                if (took > work->longestStep) {
+                    work->longestStep = took;
+                    work->longestOf =
+                        file + " " + std::to_string(width) + "x" + std::to_string(height);
+                }
+            }
+            if (ended)
+                made->done.store(true, std::memory_order_release);
+            return ended;
+        });
     _jobs.push_back({file, width, height, priority, pinned, _frame, id, std::move(made)});
 }
 
@@ -291,7 +304,9 @@ void PictureCache::Idle(std::chrono::steady_clock::time_point until) {
     if (_pool->Workers() > 0 || _jobs.empty())
         return;
     const auto start = std::chrono::steady_clock::now();
+    t_idleWork = &_work;
     _pool->RunUntil(until);
+    t_idleWork = nullptr;
     _work.idle += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -347,8 +362,12 @@ size_t PictureCache::Size() const {
 }
 
 int PictureCache::Quantise(float pixels) {
-    int steps = static_cast<int>(std::ceil(std::max(pixels, 1.0f) / kSizeStep));
-    return std::min(steps, 4096 / kSizeStep) * kSizeStep;
+    const int wanted = static_cast<int>(std::ceil(std::min(std::max(pixels, 1.0f), 4096.0f)));
+    // A picture that grows or pulses by a tenth passes through a few sizes, however large.
+    int step = kSizeStep;
+    while (step * kStepsPerDoubling < wanted)
+        step *= 2;
+    return std::min((wanted + step - 1) / step * step, 4096);
 }
 
 PictureCache::FileEntry* PictureCache::Opened(const Picture& picture) {

@@ -34,8 +34,10 @@ class WorkerPool;
 
 class PictureCache {
 public:
-    // Raster widths and heights are multiples of this many pixels.
+    // Raster widths are multiples of this many pixels up to kSizeStep * kStepsPerDoubling, and
+    // above of twice as many each time the size doubles (some 3 to 6 per cent).
     static constexpr int kSizeStep = 8;
+    static constexpr int kStepsPerDoubling = 32;
     // Rasters kept per SVG file; the least recently drawn is evicted first.
     static constexpr size_t kSizesPerFile = 4;
     // Frames a raster may go undrawn before it is evicted (the pictures of a scene left behind).
@@ -106,6 +108,9 @@ public:
         int uploads = 0;  // textures uploaded
         double uploading = 0;
         double idle = 0;  // seconds of Idle
+        // The longest job step Idle ran, and what it made: "file WxH".
+        double longestStep = 0;
+        std::string longestOf;
     };
     const FrameWork& Work() const { return _work; }
     void ClearWork() { _work = {}; }
@@ -125,7 +130,7 @@ public:
     size_t Size() const;
     void Clear();
 
-    // Pixel size rounded up to the size step (at least one step, at most 4096).
+    // Pixel size rounded up to its size step (at least one step, at most 4096).
     static int Quantise(float pixels);
     // Names the rasteriser and its version, for the file cache's keys: a raster made by another
     // is made afresh.

@@ -12,9 +12,12 @@ namespace Platform {
 namespace {
 
 // Fewest rows a band makes, so that a slice always moves the raster on.
-constexpr int kLeastRows = 4;
+constexpr int kLeastRows = 2;
 
 }  // namespace
+
+// A guess (40 ns a pixel) until the first band is timed.
+std::atomic<double> SvgRaster::s_secondsPerPixel{40e-9};
 
 SvgRaster::SvgRaster(const std::string& bytes, int width, int height)
     : _width(width), _height(height) {
@@ -51,10 +54,14 @@ void SvgRaster::Step(Clock::time_point until) {
     }
     for (bool first = true; !Done(); first = false) {
         const auto start = Clock::now();
-        // As many rows as the time left allows, by the rows made so far; a first guess before.
+        // As many rows as the time left allows: by this raster's rows so far, or before its first
+        // band by the cost of a pixel in the bands made last (on a slow machine far above
+        // this one's).
         const double left = std::chrono::duration<double>(until - start).count();
-        int rows = _secondsPerRow > 0 ? static_cast<int>(std::min(left / _secondsPerRow, 1e6))
-                                      : kFirstBandPixels / std::max(1, _width);
+        const double perRow = _secondsPerRow > 0
+                                  ? _secondsPerRow
+                                  : _width * s_secondsPerPixel.load(std::memory_order_relaxed);
+        int rows = static_cast<int>(std::min(left / perRow, 1e6));
         if (rows < kLeastRows) {
             if (!first)
                 return;
@@ -63,6 +70,7 @@ void SvgRaster::Step(Clock::time_point until) {
         rows = std::min(rows, _height - _row);
         Band(rows);
         _secondsPerRow = std::chrono::duration<double>(Clock::now() - start).count() / rows;
+        s_secondsPerPixel.store(_secondsPerRow / _width, std::memory_order_relaxed);
     }
 }
 

@@ -8,6 +8,7 @@
 //     while (!raster.Done()) raster.Step(Clock::now() + 2ms);  // a slice at a time
 //     SDL_Surface* pixels = raster.Take();                       // nullptr when it failed
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -20,9 +21,6 @@ namespace Platform {
 class SvgRaster {
 public:
     using Clock = std::chrono::steady_clock;
-    // Rows of the first band made in a slice (later bands are sized by the time rows took).
-    static constexpr int kFirstBandPixels = 16384;
-
     // The document scaled to fit width x height pixels, its top-left at the raster's.
     SvgRaster(const std::string& bytes, int width, int height);
     ~SvgRaster();
@@ -52,7 +50,9 @@ private:
     float _scale = 1;
     int _width = 0, _height = 0;
     int _row = 0;
-    double _secondsPerRow = 0;  // measured on the bands made so far
+    double _secondsPerRow = 0;  // measured on this raster's bands so far
+    // Measured on the last band made in a slice, by any raster: sizes a raster's first band.
+    static std::atomic<double> s_secondsPerPixel;
 };
 
 }  // namespace Platform

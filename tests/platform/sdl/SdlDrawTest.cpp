@@ -584,6 +584,10 @@ TEST(SdlPictureCache, QuantisesSizesAndReportsAMissingFileOnce) {
     EXPECT_EQ(PictureCache::Quantise(1), 8);
     EXPECT_EQ(PictureCache::Quantise(8), 8);
     EXPECT_EQ(PictureCache::Quantise(8.5f), 16);
+    EXPECT_EQ(PictureCache::Quantise(256), 256);
+    EXPECT_EQ(PictureCache::Quantise(257), 272) << "steps of 16 above 256";
+    EXPECT_EQ(PictureCache::Quantise(1000), 1024) << "of 32 above 512";
+    EXPECT_EQ(PictureCache::Quantise(1688), 1728) << "of 64 above 1024";
     EXPECT_EQ(PictureCache::Quantise(100000), 4096);
 
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);

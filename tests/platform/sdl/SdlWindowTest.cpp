@@ -163,7 +163,12 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
         };
     };
     t.world.Scenes().Add("Scenes/Coming", sceneOf("coming.svg", "#ff00ff"), {"Scenes/Next"});
-    t.world.Scenes().Add("Scenes/Next", sceneOf("next.svg", "#00ffff"));
+    int nextBuilds = 0;
+    t.world.Scenes().Add("Scenes/Next",
+                         [&nextBuilds, build = sceneOf("next.svg", "#00ffff")](Scene& scene) {
+                             ++nextBuilds;
+                             return build(scene);
+                         });
     PictureCache& pictures = backend.WindowRenderer()->Pictures();
     const size_t made = pictures.RasterCount();
     EXPECT_TRUE(t.world.PrepareScene("Scenes/Coming"));
@@ -179,6 +184,12 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
     t.world.Step(1.0 / 60);
     pictures.WaitForPrepared();
     EXPECT_EQ(pictures.RasterCount(), made + 2) << "the next scene's picture";
+    EXPECT_EQ(nextBuilds, 1);
+    // Named as coming afterwards, a scene prepared as next is not built aside again.
+    EXPECT_TRUE(t.world.PrepareScene("Scenes/Next"));
+    t.world.Step(1.0 / 60);
+    t.world.Step(1.0 / 60);
+    EXPECT_EQ(nextBuilds, 1);
 }
 
 }  // namespace
