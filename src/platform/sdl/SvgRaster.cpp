@@ -13,6 +13,8 @@ namespace {
 
 // Fewest rows a band makes, so that a slice always moves the raster on.
 constexpr int kLeastRows = 2;
+// Rows of a raster's first band in a slice, before its own cost is known.
+constexpr int kProbeRows = 8;
 
 }  // namespace
 
@@ -54,14 +56,17 @@ void SvgRaster::Step(Clock::time_point until) {
     }
     for (bool first = true; !Done(); first = false) {
         const auto start = Clock::now();
-        // As many rows as the time left allows: by this raster's rows so far, or before its first
-        // band by the cost of a pixel in the bands made last (on a slow machine far above
-        // this one's).
+        // As many rows as the time left allows by this raster's last band, growing at most
+        // fourfold a band (its rows may get denser); its first band a few rows only, fewer still
+        // when the pixels of the bands made last took long (a slow machine).
         const double left = std::chrono::duration<double>(until - start).count();
-        const double perRow = _secondsPerRow > 0
-                                  ? _secondsPerRow
-                                  : _width * s_secondsPerPixel.load(std::memory_order_relaxed);
-        int rows = static_cast<int>(std::min(left / perRow, 1e6));
+        int rows = 0;
+        if (_secondsPerRow > 0) {
+            rows = static_cast<int>(std::min(left / _secondsPerRow, 4.0 * _lastRows));
+        } else {
+            const double perRow = _width * s_secondsPerPixel.load(std::memory_order_relaxed);
+            rows = static_cast<int>(std::min(left / perRow, static_cast<double>(kProbeRows)));
+        }
         if (rows < kLeastRows) {
             if (!first)
                 return;
@@ -69,6 +74,7 @@ void SvgRaster::Step(Clock::time_point until) {
         }
         rows = std::min(rows, _height - _row);
         Band(rows);
+        _lastRows = rows;
         _secondsPerRow = std::chrono::duration<double>(Clock::now() - start).count() / rows;
         s_secondsPerPixel.store(_secondsPerRow / _width, std::memory_order_relaxed);
     }

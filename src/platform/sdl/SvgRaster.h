@@ -50,7 +50,8 @@ private:
     float _scale = 1;
     int _width = 0, _height = 0;
     int _row = 0;
-    double _secondsPerRow = 0;  // measured on this raster's bands so far
+    double _secondsPerRow = 0;  // measured on this raster's last band
+    int _lastRows = 0;
     // Measured on the last band made in a slice, by any raster: sizes a raster's first band.
     static std::atomic<double> s_secondsPerPixel;
 };

@@ -271,6 +271,21 @@ struct WindowScreen : SoftwareScreen {
     }
 };
 
+// A picture slow to rasterise at 2048 pixels: many overlapping circles.
+std::shared_ptr<Picture> SlowPicture() {
+    auto p = std::make_shared<Picture>();
+    p->width = p->height = 100;
+    std::string many;
+    for (int i = 0; i < 20; ++i)
+        many += "<circle cx='" + std::to_string(i % 20 * 5) + "' cy='" + std::to_string(i * 4) +
+                "' r='30' fill='#00ff00' fill-opacity='0.5'/>";
+    p->file = SdlTesting::WriteFile(
+        "slow.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>" +
+            many + "</svg>");
+    return p;
+}
+
 // The halves picture, `size` units across, on an object of its own in the test world.
 Image& MakeHalves(Testing::TestWorld& t, const std::string& name, Vec2 size) {
     Image& image = t.Make(name).AddComponent<Image>();
@@ -421,16 +436,7 @@ TEST(SdlPictureCache, AComingScenesFirstFrameDoesNotWaitForItsPicturesOffTheScre
     Testing::TestWorld t;
     WindowScreen screen(t.world);
     ASSERT_NE(screen.renderer, nullptr);
-    auto curtain = std::make_shared<Picture>();
-    curtain->width = curtain->height = 100;
-    std::string many;  // slow to rasterise at 2048 pixels
-    for (int i = 0; i < 20; ++i)
-        many += "<circle cx='" + std::to_string(i % 20 * 5) + "' cy='" + std::to_string(i * 4) +
-                "' r='30' fill='#00ff00' fill-opacity='0.5'/>";
-    curtain->file = SdlTesting::WriteFile(
-        "curtain.svg",
-        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>" +
-            many + "</svg>");
+    auto curtain = SlowPicture();
     auto build = [&](World& world) {
         world.GetScreen() = {320, 180, 96};
         Scene& scene = world.NewEmptyScene("Scenes/Next");
@@ -456,21 +462,6 @@ TEST(SdlPictureCache, AComingScenesFirstFrameDoesNotWaitForItsPicturesOffTheScre
     EXPECT_EQ(screen.Pixel(150, 90), 0xff0000u);
     screen.Pictures().WaitForPrepared();
     EXPECT_EQ(screen.Pictures().RasterCount(), 2u);
-}
-
-// A picture slow to rasterise (many overlapping circles, 2048 pixels across as drawn here).
-std::shared_ptr<Picture> SlowPicture() {
-    auto p = std::make_shared<Picture>();
-    p->width = p->height = 100;
-    std::string many;
-    for (int i = 0; i < 20; ++i)
-        many += "<circle cx='" + std::to_string(i % 20 * 5) + "' cy='" + std::to_string(i * 4) +
-                "' r='30' fill='#00ff00' fill-opacity='0.5'/>";
-    p->file = SdlTesting::WriteFile(
-        "slow.svg",
-        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>" +
-            many + "</svg>");
-    return p;
 }
 
 // A frame of a window that needs a picture it has no raster of (a popup's, opened in a scene
