@@ -98,6 +98,18 @@ function Report(title, framesText, trace) {
   console.log(`  after the first second of its scene (from its frame ${kSceneStart}): ${Figures(later)}`);
   console.log('  the worst five of those:');
   for (const f of [...later].sort((a, b) => b.ms - a.ms).slice(0, 5)) console.log(`    ${Ms(f.ms).padStart(9)}  ${Frame(f)}`);
+  // Where the slow frames are: each scene (all its visits together) with a frame over 16.7 ms.
+  const byScene = new Map();
+  for (const f of later.filter((f) => f.ms > 16.7)) {
+    const scene = byScene.get(f.scene) || { over33: 0, over16: 0, worst: f };
+    scene.over16 += 1;
+    scene.over33 += f.ms > 33 ? 1 : 0;
+    if (f.ms > scene.worst.ms) scene.worst = f;
+    byScene.set(f.scene, scene);
+  }
+  console.log('  those over 16.7 ms by scene:');
+  for (const [scene, { over33, over16, worst }] of byScene)
+    console.log(`    ${scene}: ${over16} over 16.7 ms, ${over33} over 33 ms, worst ${Ms(worst.ms)} (frame ${worst.frame})`);
 }
 
 // --- the runs ---
