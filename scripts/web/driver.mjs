@@ -57,7 +57,8 @@ export async function LaunchBrowser() {
 // `phone` (or `mobile`) makes the page a phone's (touch, a coarse pointer, the viewport as the
 // screen); `scale` is the device pixels per CSS pixel (default 1); `init` is a function run in
 // the page before its scripts (see tests/web/PhoneRules.mjs), `initScripts` more of them, each a
-// function or [function, its argument].
+// function or [function, its argument]; `beforeLoad(page, context)`, if given, is awaited on the
+// new (blank) page before it loads the game (to set up a CDP session of the page, say).
 export async function OpenGame(browser, baseUrl, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || { width: 1280, height: 720 },
@@ -80,6 +81,7 @@ export async function OpenGame(browser, baseUrl, options = {}) {
   const console = [];
   page.on('console', (message) => console.push(message.text()));
   page.on('pageerror', (error) => console.push(`page error: ${error.message}`));
+  if (options.beforeLoad) await options.beforeLoad(page, context);
   const loaded = Date.now();
   await page.goto(`${baseUrl}/${options.page || 'clinic.html'}`);
   return new Game(context, page, console, loaded);

@@ -10,51 +10,28 @@
 // program (without it the test is skipped: the touches come from its run).
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 
-import { OpenGame, ParseInputLog, ParseTrace, PhonePage, ReplayTouches, RunFrames } from '../../scripts/web/driver.mjs';
+import { OpenGame, ParseTrace, PhonePage, ReplayTouches, RunFrames } from '../../scripts/web/driver.mjs';
+import { kPlayFlags, Pixels, RunDesktop as RunDesktopAt, WholeAppScript } from '../../scripts/web/playthrough.mjs';
 import { BrowserAndServer } from './Fixture.mjs';
 
 const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const kBuild = process.env.CLINIC_WEB_BUILD || path.join(kRoot, 'build', 'web');
 const kDesktop = process.env.CLINIC_PROGRAM || '';
 
-// The devices: CSS pixels and device pixels a CSS pixel. The page's canvas has width x scale by
-// height x scale pixels, and the screen 160 dpi a CSS pixel (the page's density-independent unit).
+// The devices: CSS pixels and device pixels a CSS pixel (playthrough.mjs: Pixels).
 const kPhone = { name: 'a phone', viewport: { width: 844, height: 390 }, scale: 3 };
 const kTablet = { name: 'a tablet', viewport: { width: 1024, height: 768 }, scale: 2 };
-const Pixels = (d) => ({ width: d.viewport.width * d.scale, height: d.viewport.height * d.scale });
-
-// The centre of the simulated advert's close control (SimulatedAdNetwork::CloseControl), in
-// pixels with y up.
-function CloseControl({ width, height }) {
-  const side = Math.max(44, height * 0.1);
-  return `@${(width - 0.8 * side).toFixed(1)},${(height - 0.8 * side).toFixed(1)}`;
-}
 
 const web = BrowserAndServer(kBuild);
 
-const Flags = ['--seed', '3', '--ads', 'fill'];
-
 // The desktop's run of `script` at the device's pixels and density: its trace and input log.
-async function RunDesktop(folder, device, script) {
-  const { width, height } = Pixels(device);
-  fs.writeFileSync(path.join(folder, 'run.txt'), script.replaceAll('@CLOSE', CloseControl({ width, height })));
-  await promisify(execFile)(kDesktop, ['--headless', ...Flags, '--size', `${width}x${height}`, '--dpi', String(160 * device.scale),
-                                       '--prefs', 'prefs.txt', '--script', 'run.txt', '--trace', 'trace.jsonl',
-                                       '--input-log', 'input.txt', '--seconds', '600'],
-                            { cwd: folder, timeout: 300000 });
-  return {
-    trace: ParseTrace(fs.readFileSync(path.join(folder, 'trace.jsonl'), 'utf8')),
-    input: ParseInputLog(fs.readFileSync(path.join(folder, 'input.txt'), 'utf8')),
-  };
-}
+const RunDesktop = (folder, device, script) => RunDesktopAt(kDesktop, folder, device, script);
 
 // The page of the device, its runs given by the query string (?script=/holdN.txt&trace=/traceN.jsonl):
 // each a script of one wait as long as the desktop's run N (its frames of 1/60 s, as the
@@ -64,7 +41,7 @@ async function OpenPage(device, runs) {
   runs.forEach((run, i) => { files[`/hold${i + 1}.txt`] = `wait ${((run.trace.at(-1).frame + 1) / 60).toFixed(4)}\n`; });
   return OpenGame(web.browser, web.server.url, {
     viewport: device.viewport, scale: device.scale, mobile: true, initScripts: [[PhonePage, { hold: true }]],
-    args: Flags, files, page: 'clinic.html?script=/hold1.txt&trace=/trace1.jsonl',
+    args: kPlayFlags, files, page: 'clinic.html?script=/hold1.txt&trace=/trace1.jsonl',
   });
 }
 
@@ -94,21 +71,6 @@ function AssertVisit(page, desktop, device) {
   assert.deepEqual(page.console.filter((line) => /error|stopped|uncaught/i.test(line)), []);
   // The sound runs, started by a touch's end as a phone allows.
   assert.equal(page.audio, 'running', JSON.stringify(page.phone));
-}
-
-// The desktop's whole-app playthrough (tests/content/WholeApp.txt, made for 1280x720) at the
-// device's pixels: its few screen positions moved to the same places of this screen (the
-// advert's close control; the middle patient of the carousel as its cell; the magnifier's way
-// over the head through the same canvas points), without its screenshots.
-function WholeAppScript(device) {
-  const { width, height } = Pixels(device);
-  const Point = (x, y) => `@${(width / 2 + (x - 640) * height / 720).toFixed(1)},${(height / 2 + (y - 360) * height / 720).toFixed(1)}`;
-  let cells = 0;
-  return fs.readFileSync(path.join(kRoot, 'tests', 'content', 'WholeApp.txt'), 'utf8')
-    .replace(/^screenshot .*$/gm, '')
-    .replaceAll('tap @1222,662', 'tap @CLOSE')
-    .replace(/tap @640,400/g, () => `tap Canvas/Carousel/Viewport/Content/Cell${cells++ === 0 ? 0 : 2}`)
-    .replace(/move @(\d+),(\d+)/g, (_, x, y) => `move ${Point(Number(x), Number(y))}`);
 }
 
 // An event as both runs must have it: everything but its time and frame.
