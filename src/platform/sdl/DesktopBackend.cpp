@@ -30,6 +30,7 @@
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/RasterFileCache.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/TextCache.h"
 
 #if defined(__EMSCRIPTEN__)
 // The screen as the game sees it, for the page (page.js: window.clinicPage.screen()).
@@ -155,6 +156,7 @@ bool DesktopBackend::Init(const DesktopOptions& options) {
         _scene = std::make_unique<SceneRenderer>(nullptr, _font);
         _scene->Pictures().UseFileCache(_rasterFiles);
         _scene->Pictures().SetPlaceholders(true);
+        _scene->Texts().SetFrameSeconds(PictureCache::kFrameSeconds);
         bool video = false;
 #if CLINIC_THREADS
         // On a thread of its own: until it is joined this thread touches neither the world, its

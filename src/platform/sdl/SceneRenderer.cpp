@@ -369,7 +369,8 @@ void SceneRenderer::FillRect(float x, float y, float width, float height, Color 
 
 Vec2 SceneRenderer::DrawText(const std::string& text, float x, float y, int pixelSize, Color colour,
                              TextAlign align) {
-    TextCache::Text t = _texts->Get(_defaultFont, pixelSize, text, Rgb(colour), 0, align);
+    // An overlay's text may wait a frame or two when the frame has rendered enough (a window's).
+    TextCache::Text t = _texts->Get(_defaultFont, pixelSize, text, Rgb(colour), 0, align, true);
     if (!t.texture)
         return {};
     float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
@@ -378,8 +379,8 @@ Vec2 SceneRenderer::DrawText(const std::string& text, float x, float y, int pixe
 }
 
 Vec2 SceneRenderer::MeasureText(const std::string& text, int pixelSize) {
-    TextCache::Text t = _texts->Get(_defaultFont, pixelSize, text, 0xffffffu, 0, TextAlign::Center);
-    return {static_cast<float>(t.width), static_cast<float>(t.height)};
+    auto [w, h] = _texts->Measure(_defaultFont, pixelSize, text);
+    return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 }  // namespace Platform

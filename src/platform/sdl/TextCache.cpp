@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
+
 #include "platform/core/Log.h"
 #include "platform/core/Ui.h"
 
@@ -41,8 +43,18 @@ TTF_Font* TextCache::FontFor(const std::string& file, int pixelSize) {
     return font;
 }
 
+std::pair<int, int> TextCache::Measure(const std::string& fontFile, int pixelSize,
+                                       const std::string& text) {
+    int w = 0, h = 0;
+    if (text.empty() || pixelSize <= 0)
+        return {0, 0};
+    if (TTF_Font* font = FontFor(fontFile, pixelSize); !font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+        return {0, 0};
+    return {w, h};
+}
+
 TextCache::Text TextCache::Get(const std::string& fontFile, int pixelSize, const std::string& text,
-                               uint32_t rgb, int wrapWidth, TextAlign align) {
+                               uint32_t rgb, int wrapWidth, TextAlign align, bool mayWait) {
     if (text.empty() || pixelSize <= 0)
         return {};
     Key key{fontFile, pixelSize, text, rgb, wrapWidth, static_cast<int>(align)};
@@ -51,6 +63,9 @@ TextCache::Text TextCache::Get(const std::string& fontFile, int pixelSize, const
         it->second.lastUse = _frame;
         return it->second.text;
     }
+    if (mayWait && _frameSeconds > 0 && _spent >= _frameSeconds)
+        return {};  // the next frame's
+    const auto start = std::chrono::steady_clock::now();
     Entry entry;
     entry.lastUse = _frame;
     if (TTF_Font* font = FontFor(fontFile, pixelSize)) {
@@ -77,11 +92,13 @@ TextCache::Text TextCache::Get(const std::string& fontFile, int pixelSize, const
             Log::Warning("cannot render the text \"" + text + "\": " + TTF_GetError());
         }
     }
+    _spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return _texts.emplace(std::move(key), entry).first->second.text;
 }
 
 void TextCache::EndFrame() {
     ++_frame;
+    _spent = 0;
     if (_frame % 30 != 0)
         return;
     for (auto it = _texts.begin(); it != _texts.end();) {

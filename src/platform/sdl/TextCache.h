@@ -35,8 +35,15 @@ public:
     };
     // The text in the font at a pixel size and colour (0xRRGGBB), wrapped at wrapWidth pixels
     // (0: only at line breaks) with its lines aligned.
+    // With `mayWait` and a frame time set (SetFrameSeconds), a text not rendered yet in a frame
+    // that has spent its time on texts is not rendered now: empty, asked again next frame.
     Text Get(const std::string& fontFile, int pixelSize, const std::string& text, uint32_t rgb,
-             int wrapWidth, TextAlign align);
+             int wrapWidth, TextAlign align, bool mayWait = false);
+    // The size the text would have unwrapped, without rendering it ({0, 0} without the font).
+    std::pair<int, int> Measure(const std::string& fontFile, int pixelSize, const std::string& text);
+    // Seconds a frame may spend rendering texts that may wait (0, the default: no limit). A
+    // window's overlays (an advert's first frame: five texts) spread them over a few frames.
+    void SetFrameSeconds(double seconds) { _frameSeconds = seconds; }
     // Ends a frame: lets go of texts not drawn for kKeepFrames frames.
     void EndFrame();
     size_t RenderCount() const { return _renderCount; }
@@ -60,6 +67,8 @@ private:
     std::map<Key, Entry> _texts;
     uint64_t _frame = 0;
     size_t _renderCount = 0;
+    double _frameSeconds = 0;
+    double _spent = 0;  // this frame, rendering texts
     bool _ttf = false;
 };
 
