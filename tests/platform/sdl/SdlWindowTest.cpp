@@ -190,6 +190,12 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
     t.world.Step(1.0 / 60);
     t.world.Step(1.0 / 60);
     EXPECT_EQ(nextBuilds, 1);
+
+    // A slow frame says what it went on; a quick one says nothing.
+    EXPECT_EQ(backend.FrameNote(0.001), "");
+    const std::string note = backend.FrameNote(0.020);
+    EXPECT_EQ(note.rfind("update ", 0), 0u) << note;
+    EXPECT_NE(note.find("; draw "), std::string::npos) << note;
 }
 
 }  // namespace
