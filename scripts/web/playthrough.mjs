@@ -54,11 +54,11 @@ export const ScriptFor = (device, script) => script.replaceAll('@CLOSE', CloseCo
 
 // The desktop's run of `script` at the device's pixels and density, headless, in `folder` (its
 // preferences in folder/prefs.txt, kept from one run to the next), with `extra` flags: its trace
-// and input log.
+// and input log. A `program` path is taken from the current folder, not from `folder`.
 export async function RunDesktop(program, folder, device, script, extra = []) {
   const { width, height } = Pixels(device);
   fs.writeFileSync(path.join(folder, 'run.txt'), ScriptFor(device, script));
-  await promisify(execFile)(program, ['--headless', ...kPlayFlags, '--size', `${width}x${height}`, '--dpi', String(160 * device.scale),
+  await promisify(execFile)(program.includes(path.sep) ? path.resolve(program) : program, ['--headless', ...kPlayFlags, '--size', `${width}x${height}`, '--dpi', String(160 * device.scale),
                                       '--prefs', 'prefs.txt', '--script', 'run.txt', '--trace', 'trace.jsonl',
                                       '--input-log', 'input.txt', '--seconds', '600', ...extra],
                             { cwd: folder, timeout: 300000 });
