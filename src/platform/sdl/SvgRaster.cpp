@@ -56,13 +56,13 @@ void SvgRaster::Step(Clock::time_point until) {
     }
     for (bool first = true; !Done(); first = false) {
         const auto start = Clock::now();
-        // As many rows as the time left allows by this raster's last band, growing at most
-        // fourfold a band (its rows may get denser); its first band a few rows only, fewer still
-        // when the pixels of the bands made last took long (a slow machine).
+        // As many rows as three quarters of the time left allow by this raster's last band,
+        // growing at most twofold a band (its rows may get denser); its first band a few rows
+        // only, fewer still when the pixels of the bands made last took long (a slow machine).
         const double left = std::chrono::duration<double>(until - start).count();
         int rows = 0;
         if (_secondsPerRow > 0) {
-            rows = static_cast<int>(std::min(left / _secondsPerRow, 4.0 * _lastRows));
+            rows = static_cast<int>(std::min(0.75 * left / _secondsPerRow, 2.0 * _lastRows));
         } else {
             const double perRow = _width * s_secondsPerPixel.load(std::memory_order_relaxed);
             rows = static_cast<int>(std::min(left / perRow, static_cast<double>(kProbeRows)));
