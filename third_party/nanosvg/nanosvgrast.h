@@ -1169,8 +1169,9 @@ static void nsvg__rasterizeSortedEdges(NSVGrasterizer* r, float tx, float ty, fl
             while (*step) {
                 NSVGactiveEdge* z = *step;
                 if (z->ey <= scany) {
-                    *step = z->next;  // delete from list
-                                      //					NSVG__assert(z->valid);
+                    *step =
+                        z->next;  // delete from list
+                                  //					NSVG__assert(z->valid);
                     nsvg__freeActive(r, z);
                 } else {
                     z->x += z->dx;            // advance to position for current scanline

@@ -48,7 +48,8 @@ std::pair<int, int> TextCache::Measure(const std::string& fontFile, int pixelSiz
     int w = 0, h = 0;
     if (text.empty() || pixelSize <= 0)
         return {0, 0};
-    if (TTF_Font* font = FontFor(fontFile, pixelSize); !font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+    if (TTF_Font* font = FontFor(fontFile, pixelSize);
+        !font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
         return {0, 0};
     return {w, h};
 }

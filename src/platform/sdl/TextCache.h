@@ -40,7 +40,8 @@ public:
     Text Get(const std::string& fontFile, int pixelSize, const std::string& text, uint32_t rgb,
              int wrapWidth, TextAlign align, bool mayWait = false);
     // The size the text would have unwrapped, without rendering it ({0, 0} without the font).
-    std::pair<int, int> Measure(const std::string& fontFile, int pixelSize, const std::string& text);
+    std::pair<int, int> Measure(const std::string& fontFile, int pixelSize,
+                                const std::string& text);
     // Seconds a frame may spend rendering texts that may wait (0, the default: no limit). A
     // window's overlays (an advert's first frame: five texts) spread them over a few frames.
     void SetFrameSeconds(double seconds) { _frameSeconds = seconds; }
