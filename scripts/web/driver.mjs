@@ -12,8 +12,18 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
+
+// The repository's root folder.
+export const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+// A benchmark script's option: the value after `name` on its command line, or `fallback`.
+export function Option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : fallback;
+}
 
 // CLINIC_CHROMIUM if set, else the first Chromium on PATH.
 export function FindChromium() {

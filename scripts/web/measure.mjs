@@ -20,19 +20,12 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import os from 'node:os';
 
-import { ChromiumVersion, LaunchBrowser, OpenGame, ParseInputLog, PhonePage, RunFrames } from './driver.mjs';
+import { ChromiumVersion, kRoot, LaunchBrowser, OpenGame, Option, ParseInputLog, PhonePage, RunFrames } from './driver.mjs';
 import { Serve } from './serve.mjs';
 
-const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-
-function Option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-}
 const build = path.resolve(Option('--build', path.join(kRoot, 'build', 'web')));
 const program = path.resolve(Option('--program', path.join(kRoot, 'build', 'default', 'clinic')));
 const runs = Number(Option('--runs', '7'));

@@ -11,17 +11,10 @@ import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-import { FindChromium } from './driver.mjs';
+import { FindChromium, kRoot, Option } from './driver.mjs';
 import { Serve } from './serve.mjs';
 
-const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-
-function Option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-}
 const build = path.resolve(Option('--build', path.join(kRoot, 'build', 'web')));
 const scene = Option('--scene', 'Scenes/Quenby/MainStage');
 const [width, height] = Option('--size', '844x390').split('x').map(Number);

@@ -23,18 +23,11 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-import { ChromiumVersion, LaunchBrowser, OpenGame, ParseTrace, PhonePage, ReplayTouches } from './driver.mjs';
+import { ChromiumVersion, kRoot, LaunchBrowser, OpenGame, Option, ParseTrace, PhonePage, ReplayTouches } from './driver.mjs';
 import { kPlayFlags, Pixels, RunDesktop, ScriptFor, WholeAppScript } from './playthrough.mjs';
 import { Serve } from './serve.mjs';
 
-const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-
-function Option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-}
 const build = path.resolve(Option('--build', path.join(kRoot, 'build', 'web')));
 const program = path.resolve(Option('--program', path.join(kRoot, 'build', 'default', 'clinic')));
 const [pageWidth, pageHeight] = Option('--page', '844x390').split('x').map(Number);
