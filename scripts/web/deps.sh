@@ -31,7 +31,8 @@ for tool in emcc cmake node apt-get tar; do
 done
 
 Fingerprint() {
-    { cat "${BASH_SOURCE[0]}" "$ROOT"/scripts/web/sdl2/*; emcc --version | head -n 1; } | sha256sum | cut -c1-16
+    # sed, not head: head leaves before emcc has written, and pipefail would make that a failure.
+    { cat "${BASH_SOURCE[0]}" "$ROOT"/scripts/web/sdl2/*; emcc --version | sed -n 1p; } | sha256sum | cut -c1-16
 }
 FINGERPRINT="$(Fingerprint)"
 ARCHIVE="$CACHE/prefix-$FINGERPRINT.tar.gz"
@@ -79,8 +80,8 @@ FetchSources() {
 # packaging fixes the browser build does not need).
 Unpack() {
     local package="$1" tarball top
-    tarball="$(ls "$DEPS/sources/${package}_"*.orig.tar.* | grep -v -e '\.asc$' -e '\.orig-' | head -n 1)"
-    top="$(tar -tf "$tarball" | head -n 1 | cut -d/ -f1)"
+    tarball="$(ls "$DEPS/sources/${package}_"*.orig.tar.* | grep -v -e '\.asc$' -e '\.orig-' | sed -n 1p)"
+    top="$(tar -tf "$tarball" | sed -n 1p | cut -d/ -f1)"
     mkdir -p "$DEPS/src"
     if [ ! -d "$DEPS/src/$top" ]; then
         tar -xf "$tarball" -C "$DEPS/src"

@@ -320,6 +320,8 @@ test('on a phone, choosing a game by touch plays its music, the same at one and 
       // The music starts (its Ogg decoder is in the program) and plays: the sound runs.
       await WaitForTrace(game, (e) => e.ev === 'sound' && e.clip === 'MusicQuenby' && e.op === 'loop');
       await game.page.waitForFunction(() => window.clinicPage.audioState() === 'running', null, { timeout: 5000 });
+      // Decoded a slice at a time after the frames, the music reaches the mixer and plays.
+      await game.page.waitForFunction(() => Module.clinicStarted === 'MusicQuenby', null, { timeout: 10000 });
       const screen = await game.page.evaluate(() => window.clinicPage.screen());
       const trace = await Finish(game);
       await game.Close();

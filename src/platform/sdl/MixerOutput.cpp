@@ -12,11 +12,18 @@
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #else
+#include <emscripten.h>
 #include <vorbis/vorbisfile.h>
 #endif
 
 #include "platform/core/Log.h"
 #include "platform/sdl/WorkerPool.h"
+
+#if defined(__EMSCRIPTEN__)
+// The sound the mixer started last on a voice of its own (the music), for the page: a test sees
+// that the music decoded in slices really plays.
+EM_JS(void, ReportStartedToPage, (const char* key), { Module['clinicStarted'] = UTF8ToString(key); });
+#endif
 
 namespace Platform {
 namespace {
@@ -324,8 +331,13 @@ void MixerOutput::Finish() {
 void MixerOutput::Start(int voice, Mix_Chunk* chunk, bool loop, float volume,
                         const AudioClip& clip) {
     Mixer().Volume(voice, MixerVolume(volume));
-    if (Mixer().PlayChannel(voice, chunk, loop ? -1 : 0) < 0)
+    if (Mixer().PlayChannel(voice, chunk, loop ? -1 : 0) < 0) {
         Log::Warning("cannot play the sound " + clip.key + ": " + Mix_GetError());
+        return;
+    }
+#if defined(__EMSCRIPTEN__)
+    ReportStartedToPage(clip.key.c_str());
+#endif
 }
 
 int MixerOutput::VoiceOf(int channel) {

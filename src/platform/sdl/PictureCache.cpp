@@ -301,7 +301,8 @@ void PictureCache::TakePrepared() {
 }
 
 void PictureCache::Idle(std::chrono::steady_clock::time_point until) {
-    if (_pool->Workers() > 0 || _jobs.empty())
+    // The pool's other jobs too (the browser's music decoding), not only this cache's.
+    if (_pool->Workers() > 0 || _pool->Queued() == 0)
         return;
     const auto start = std::chrono::steady_clock::now();
     t_idleWork = &_work;

@@ -95,8 +95,9 @@ public:
     // Once a frame, before it is drawn: uploads the rasters made in the background that are
     // ready (within kBackgroundSeconds, placeholders' first).
     void TakePrepared();
-    // After a frame, without workers (the browser): makes background rasters, the most urgent
-    // first, until `until`. Nothing with workers, which make them meanwhile.
+    // After a frame, without workers (the browser): runs the pool's background jobs (rasters,
+    // the music's decoding), the most urgent first, until `until`. Nothing with workers, which
+    // run them meanwhile.
     void Idle(std::chrono::steady_clock::time_point until);
 
     // What the renderer's thread spent on pictures since ClearWork (called as a frame begins).
