@@ -22,7 +22,8 @@
 #if defined(__EMSCRIPTEN__)
 // The sound the mixer started last on a voice of its own (the music), for the page: a test sees
 // that the music decoded in slices really plays.
-EM_JS(void, ReportStartedToPage, (const char* key), { Module['clinicStarted'] = UTF8ToString(key); });
+EM_JS(void, ReportStartedToPage, (const char* key),
+      { Module['clinicStarted'] = UTF8ToString(key); });
 #endif
 
 namespace Platform {
