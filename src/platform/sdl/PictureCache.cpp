@@ -151,7 +151,8 @@ void PictureCache::Queue(const std::string& file, int width, int height, Priorit
     }
     if (priority == Priority::Drawn) {
         // A picture that changes size (a popup growing in) asks for a new size each frame: the
-        // sizes it asked for before and no longer needs are not made, if not begun.
+        // sizes it asked for before and no longer needs are not made (a raster made in slices is
+        // dropped between them; one a worker has begun is finished).
         for (size_t i = 0; i < _jobs.size();) {
             const Job& old = _jobs[i];
             if (old.file == file && old.priority == Priority::Drawn && !old.pinned &&
