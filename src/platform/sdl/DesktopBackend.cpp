@@ -387,6 +387,7 @@ void DesktopBackend::PrepareScene(const SceneEntry& entry) {
 void DesktopBackend::PrepareComingScenes() {
     // The scenes a scene goes on to, once its own first frames have shown.
     const bool arrived = _world->SceneLoads() != _loadsSeen;
+    _loadedScene = arrived;  // for the frame's note
     if (arrived) {
         _loadsSeen = _world->SceneLoads();
         _nextCountdown = kNextFrames;
@@ -420,8 +421,6 @@ void DesktopBackend::Draw() {
     if (!_scene)
         return;
     const auto start = std::chrono::steady_clock::now();
-    _loadedScene = _world->SceneLoads() != _noteLoads;
-    _noteLoads = _world->SceneLoads();
     PrepareComingScenes();
     _scene->Draw(*_world);
     DrawOverlays(*_scene);

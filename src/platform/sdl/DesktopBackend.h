@@ -190,7 +190,6 @@ private:
     double _drawSeconds = 0;    // the frame's Draw, Present and sound update
     double _presentSeconds = 0;
     double _soundSeconds = 0;
-    uint64_t _noteLoads = 0;    // the world's scene loads at the last frame drawn
     bool _loadedScene = false;  // the frame drawn came with a new scene
     std::string _font;
     ParentalGate _gate;

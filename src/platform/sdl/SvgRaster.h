@@ -34,8 +34,6 @@ public:
     void Step(Clock::time_point until);
     // The finished raster (RGBA, the caller frees it), or nullptr when it failed; only once.
     SDL_Surface* Take();
-    // Rows made so far.
-    int Rows() const { return _row; }
 
     // A whole raster in one call, or nullptr when the document cannot be read.
     static SDL_Surface* Make(const std::string& bytes, int width, int height);
