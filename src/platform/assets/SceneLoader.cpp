@@ -1,6 +1,7 @@
 #include "platform/assets/SceneLoader.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
@@ -214,15 +215,16 @@ bool SceneLoader::LoadDocument(Scene& scene, const json& doc, const std::string&
 
 SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& ctx) {
     const json& j = *static_cast<const json*>(raw);
-    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string());
+    // Messages are made only for a problem: a scene's build makes none.
+    auto where = [&] { return ctx.file + ": " + (parent ? parent->Path() + "/" : std::string()); };
     if (!j.is_object()) {
-        _errors->push_back(where + "?: an object must be a JSON object, not " + TypeNameOf(j));
+        _errors->push_back(where() + "?: an object must be a JSON object, not " + TypeNameOf(j));
         return nullptr;
     }
     if (j.contains("template"))
         return BuildTemplate(raw, parent, ctx);
     if (!j.contains("name") || !j["name"].is_string()) {
-        _errors->push_back(where + "?: name: every object needs a name (a string)");
+        _errors->push_back(where() + "?: name: every object needs a name (a string)");
         return nullptr;
     }
     SceneObject& o = _scene->CreateObject(j["name"].get<std::string>(), parent);
@@ -234,16 +236,16 @@ SceneObject* SceneLoader::Build(const void* raw, SceneObject* parent, Context& c
         } else {
             for (size_t i = 0; i < list.size(); ++i) {
                 const json& c = list[i];
-                std::string field = "components[" + std::to_string(i) + "]";
+                auto field = [i] { return "components[" + std::to_string(i) + "]"; };
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field +
+                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field() +
                                        ": needs a \"type\"");
                     continue;
                 }
                 std::string type = c["type"].get<std::string>();
                 auto comp = _registry.Create(type);
                 if (!comp) {
-                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field +
+                    _errors->push_back(ctx.file + ": " + o.Path() + ": " + field() +
                                        ": unknown component type \"" + type + "\"");
                     continue;
                 }
@@ -272,11 +274,13 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     const json& j = *static_cast<const json*>(raw);
     // Until the template is built, the instance is named by the name it asks for.
     auto name = j.find("name");
-    std::string where = ctx.file + ": " + (parent ? parent->Path() + "/" : std::string()) +
-                        (name != j.end() && name->is_string() ? name->get<std::string>() : "?");
+    auto where = [&] {
+        return ctx.file + ": " + (parent ? parent->Path() + "/" : std::string()) +
+               (name != j.end() && name->is_string() ? name->get<std::string>() : "?");
+    };
     const json& templateField = j["template"];
     if (!templateField.is_string()) {
-        _errors->push_back(where + ": template: expected a file path, got " +
+        _errors->push_back(where() + ": template: expected a file path, got " +
                            TypeNameOf(templateField));
         return nullptr;
     }
@@ -285,7 +289,7 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     // would otherwise double the objects at every level down to the depth limit.
     const bool cycle = std::find(_templates.begin(), _templates.end(), file) != _templates.end();
     if (cycle || _depth + 1 > 16) {
-        _errors->push_back(where + ": template: \"" + file + "\" includes itself");
+        _errors->push_back(where() + ": template: \"" + file + "\" includes itself");
         return nullptr;
     }
     ++_depth;
@@ -294,7 +298,7 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     std::shared_ptr<const json> doc = Parse(file, error);
     SceneObject* root = nullptr;
     if (!doc && error.empty()) {
-        _errors->push_back(where + ": template: no template file \"" + file + "\"");
+        _errors->push_back(where() + ": template: no template file \"" + file + "\"");
     } else if (!doc) {
         _errors->push_back(error);
     } else {
@@ -321,16 +325,16 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
         else
             _errors->push_back(ctx.file + ": " + root->Path() + ": name: expected a string");
     }
-    std::string at = ctx.file + ": " + root->Path() + ": ";
+    auto at = [&] { return ctx.file + ": " + root->Path() + ": "; };
     for (const auto& item : j.items())
         if (!IsOneOf(item.key(), {"template", "name", "active", "position", "scale", "rotation",
                                   "rect", "overrides", "children", "comment"}))
-            _errors->push_back(at + "unknown field \"" + item.key() + "\"");
+            _errors->push_back(at() + "unknown field \"" + item.key() + "\"");
     ApplyCommon(raw, *root, ctx, true);
     if (j.contains("overrides")) {
         const json& list = j["overrides"];
         if (!list.is_array())
-            _errors->push_back(at + "overrides: expected a list, got " + TypeNameOf(list));
+            _errors->push_back(at() + "overrides: expected a list, got " + TypeNameOf(list));
         else
             for (size_t i = 0; i < list.size(); ++i)
                 ApplyOverride(&list[i], "overrides[" + std::to_string(i) + "]", *root, ctx);
@@ -338,7 +342,7 @@ SceneObject* SceneLoader::BuildTemplate(const void* raw, SceneObject* parent, Co
     if (j.contains("children")) {
         const json& list = j["children"];
         if (!list.is_array())
-            _errors->push_back(at + "children: expected a list, got " + TypeNameOf(list));
+            _errors->push_back(at() + "children: expected a list, got " + TypeNameOf(list));
         else
             for (const json& child : list)
                 Build(&child, root, ctx);
@@ -493,8 +497,10 @@ namespace {
 // Sets one component's fields from its JSON object.
 class JsonFieldSetter : public FieldVisitor {
 public:
+    // `where` names the file and the object in a message.
     JsonFieldSetter(const json& fields, Component& c, Scene& scene, SceneObject* root,
-                    AssetStore& assets, std::string where, std::vector<std::string>& errors)
+                    AssetStore& assets, std::function<std::string()> where,
+                    std::vector<std::string>& errors)
         : _fields(fields),
           _c(c),
           _scene(scene),
@@ -506,20 +512,20 @@ public:
     std::vector<std::string> seen;
 
     void Field(std::string_view name, FieldRef ref) override {
-        std::string key(name);
-        if (!_fields.contains(key))
+        auto value = _fields.find(name);
+        if (value == _fields.end())
             return;
-        seen.push_back(key);
-        _field = std::string(_c.ComponentTypeName()) + "." + key;
-        const json& v = _fields[key];
-        std::visit([&](auto target) { Set(target, v); }, ref);
+        seen.emplace_back(name);
+        _field = name;
+        std::visit([&](auto target) { Set(target, *value); }, ref);
     }
 
 private:
     void Bad(const std::string& what) { BadAt("", what); }
     // A problem in one part of the field's value: `part` is "[2].component" and the like.
     void BadAt(const std::string& part, const std::string& what) {
-        _errors.push_back(_where + ": " + _field + part + ": " + what);
+        _errors.push_back(_where() + ": " + std::string(_c.ComponentTypeName()) + "." + _field +
+                          part + ": " + what);
     }
     void Expected(const char* what, const json& v) {
         Bad(std::string("expected ") + what + ", got " + TypeNameOf(v));
@@ -814,7 +820,7 @@ private:
     Scene& _scene;
     SceneObject* _root;
     AssetStore& _assets;
-    std::string _where;
+    std::function<std::string()> _where;
     std::string _field;
     std::vector<std::string>& _errors;
 };
@@ -824,21 +830,21 @@ private:
 void SceneLoader::ApplyFields(PendingFields& p) {
     const json& fields = *p.fields;
     Component& c = *p.component;
-    std::string where = p.ctx.file + ": " + c.Object().Path();
+    auto where = [&] { return p.ctx.file + ": " + c.Object().Path(); };
     JsonFieldSetter setter(fields, c, *_scene, p.ctx.root, _assets, where, *_errors);
     c.VisitFields(setter);
     for (auto& [key, value] : fields.items()) {
         if (key == "type" || key == "enabled" || key == "index" || key == "add" || key == "comment")
             continue;
         if (std::find(setter.seen.begin(), setter.seen.end(), key) == setter.seen.end())
-            _errors->push_back(where + ": " + c.ComponentTypeName() + "." + key +
+            _errors->push_back(where() + ": " + c.ComponentTypeName() + "." + key +
                                ": unknown field");
     }
     if (fields.contains("enabled")) {
         if (fields["enabled"].is_boolean())
             c.SetEnabled(fields["enabled"].get<bool>());
         else
-            _errors->push_back(where + ": " + c.ComponentTypeName() +
+            _errors->push_back(where() + ": " + c.ComponentTypeName() +
                                ".enabled: expected a boolean");
     }
 }
