@@ -4,7 +4,8 @@
 //   - start-up as the page measures it, from navigation start to the first frame the program
 //     drew reaching the screen, in headless Chromium at --page (CSS pixels) and --scale (device
 //     pixels a CSS pixel), on a first visit (a new browser profile) and on a visit from the
-//     service worker (the same profile, reloaded once the worker holds the files), for the intro
+//     service worker (the same profile, reloaded once the worker holds the files and the page has
+//     kept the first frame's rasters in the browser's storage), for the intro
 //     (the app's start) and the Quenby stage;
 //   - the desktop program's start, from process start to its first frame on screen, at the same
 //     pixel size, for the same scenes (a run of one frame, under xvfb-run when there is no
@@ -56,7 +57,10 @@ for (const [scene, args] of kScenes) {
     log = [];
     const game = await OpenGame(browser, server.url, { ...device, args: ['--seed', '7', '--seconds', '20', ...args] });
     first.push(await game.WaitForFirstFrame());
-    await game.page.waitForFunction(() => window.clinicPage.offline, null, { timeout: 60000, polling: 50 });
+    // The next visit comes once the worker holds the files and the page has kept the first
+    // frame's rasters (a second after that frame).
+    await game.page.waitForFunction(() => window.clinicPage.offline && window.clinicPage.rastersKept, null,
+                                    { timeout: 60000, polling: 50 });
     bytes.push(log.reduce((sum, r) => sum + r.bytes, 0));
     await game.page.reload();
     worker.push(await game.WaitForFirstFrame());

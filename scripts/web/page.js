@@ -16,6 +16,14 @@
 // stored. The storage event of another tab's write brings its copy in too, which the program
 // takes in at its next frame.
 //
+// Pictures. The program keeps its rasters where it does on the desktop, in
+// $XDG_CACHE_HOME/clinic/rasters (RasterFileCache), and in the browser only those its first frame
+// drew. A second after that frame the page stores the folder's files the frame used in the
+// browser's IndexedDB, as one record, and the next visit reads it while the program downloads and
+// compiles, so that its first frame reads its rasters instead of making them again. A record
+// that cannot be read in time, or a name that is not a raster's, is left out: the frame then
+// makes what it needs, as on a first visit.
+//
 // Arguments. The page's query string becomes flags: clinic.html?scene=Scenes/Tavrel/MainStage&seed=3
 // runs `clinic --scene=Scenes/Tavrel/MainStage --seed=3`. A test driver may also set, before the
 // page loads, window.clinicRun = {args: [...], files: {"/run/script.txt": "..."}}: more flags,
@@ -29,10 +37,13 @@
 // pixels), held() (true while the game waits for the phone to be turned), landscapeLocked,
 // exists(path) and readFile(path, "utf8" or "base64") on the program's file system, and offline
 // (true once the service worker holds every file, so that the page loads again without a
-// network).
+// network), rastersKept (true once the first frame's rasters are in the browser's storage) and
+// rasters (how many rasters the stored record placed before main, and how many the program stored
+// in its folder).
 
 (function () {
   var kDataHome = '/userdata';
+  var kCacheHome = '/usercache';
   var kPrefsFile = kDataHome + '/clinic/prefs.txt';
   var kStoragePrefix = 'clinic:';
 
@@ -41,6 +52,8 @@
     exitStatus: null,
     started: null,
     firstFrame: null,
+    rastersKept: false,
+    rasters: {placed: 0, stored: 0},
     output: [],
     screen: function () {
       return Module['clinicScreen'] || null;
@@ -176,6 +189,7 @@
       to = PATH.normalize(to);
       if (!syncing && Kept(to)) Keep(to, from);
       rename(from, to);
+      if (PATH.dirname(to) === kRasterFolder) ++page.rasters.stored;
       if (!syncing && from === kPrefsFile && Kept(to) && storage) storage.removeItem(kStoragePrefix + kPrefsFile);
     };
     var open = FS.open;
@@ -196,6 +210,107 @@
     });
   }
 
+  // --- the first frame's rasters, kept between visits ---
+  var kRasterFolder = kCacheHome + '/clinic/rasters';
+  var kRasterName = /^[0-9a-f]{16}-[0-9]{1,5}x[0-9]{1,5}-[0-9a-f]{16}\.raster$/;
+  var kRasterDatabase = 'clinic-rasters';
+  var kRasterRecord = 'start';
+  var kRasterWait = 500;            // ms the program's start may wait for the record
+  var kRasterMaxBytes = 32 << 20;   // a larger set is not kept
+  var keptRasters = [];             // the names the record brought
+
+  function OpenRasters() {
+    return new Promise(function (resolve, reject) {
+      var request = indexedDB.open(kRasterDatabase, 1);
+      request.onupgradeneeded = function () { request.result.createObjectStore('rasters'); };
+      request.onsuccess = function () { resolve(request.result); };
+      request.onerror = function () { reject(request.error); };
+      request.onblocked = function () { reject(new Error('blocked')); };
+    });
+  }
+
+  // The stored record's files, [[name, bytes], ...]: none when there is no storage, no record, a
+  // damaged one, or it takes longer than kRasterWait.
+  var startRasters = new Promise(function (resolve) {
+    setTimeout(function () { resolve([]); }, kRasterWait);
+    // A page without IndexedDB (or with it turned off) throws in OpenRasters: no record.
+    OpenRasters().then(function (db) {
+      var request = db.transaction('rasters', 'readonly').objectStore('rasters').get(kRasterRecord);
+      request.onsuccess = function () {
+        var record = request.result;
+        var files = record && Array.isArray(record.files) ? record.files : [];
+        resolve(files.filter(function (file) {
+          return Array.isArray(file) && typeof file[0] === 'string' && kRasterName.test(file[0]) &&
+              file[1] instanceof Uint8Array;
+        }));
+        db.close();
+      };
+      request.onerror = function () {
+        resolve([]);
+        db.close();
+      };
+    }).catch(function () { resolve([]); });
+  });
+  var rastersRead = null;
+  startRasters.then(function (files) { rastersRead = files; });
+
+  // Before main: the record's files, dated 0 so that those the program reads (which it dates
+  // anew) tell themselves from those it no longer needs.
+  function PlaceRasters(files) {
+    files.forEach(function (file) {
+      var path = kRasterFolder + '/' + file[0];
+      FS.writeFile(path, file[1]);
+      FS.utime(path, 0, 0);
+      keptRasters.push(file[0]);
+      ++page.rasters.placed;
+    });
+  }
+  function RestoreRasters() {
+    ENV['XDG_CACHE_HOME'] = kCacheHome;
+    FS.mkdirTree(kRasterFolder);
+    if (rastersRead) {
+      PlaceRasters(rastersRead);
+      return;
+    }
+    addRunDependency('clinic-rasters');
+    startRasters.then(function (files) {
+      PlaceRasters(files);
+      removeRunDependency('clinic-rasters');
+    });
+  }
+
+  // After the first frame: the rasters it read or made (dated anew), stored unless the record
+  // holds them already.
+  function KeepRasters() {
+    var names;
+    try {
+      names = FS.readdir(kRasterFolder).filter(function (name) {
+        return kRasterName.test(name) && FS.stat(kRasterFolder + '/' + name).mtime.getTime() > 0;
+      }).sort();
+    } catch (e) {
+      return;
+    }
+    if (names.length === 0) return;
+    // The record's set, each read: nothing to store. (One the program made again, as its bytes
+    // in the record were damaged, has been stored in the folder.)
+    if (page.rasters.stored === 0 && names.join() === keptRasters.slice().sort().join()) {
+      page.rastersKept = true;
+      return;
+    }
+    var files = names.map(function (name) { return [name, FS.readFile(kRasterFolder + '/' + name)]; });
+    var bytes = files.reduce(function (sum, file) { return sum + file[1].length; }, 0);
+    if (bytes > kRasterMaxBytes) return;
+    OpenRasters().then(function (db) {
+      var transaction = db.transaction('rasters', 'readwrite');
+      transaction.objectStore('rasters').put({files: files}, kRasterRecord);
+      transaction.oncomplete = function () {
+        page.rastersKept = true;
+        db.close();
+      };
+      transaction.onerror = transaction.onabort = function () { db.close(); };
+    }).catch(function (e) { console.warn('clinic: the pictures are not kept for the next visit: ' + e); });
+  }
+
   // --- the first drawn frame: the first draw call, then the next frame the browser shows ---
   function WatchFirstFrame(canvas) {
     var getContext = canvas.getContext.bind(canvas);
@@ -205,6 +320,7 @@
       seen = true;
       requestAnimationFrame(function () {
         page.firstFrame = performance.now();
+        setTimeout(KeepRasters, 1000);
       });
     }
     canvas.getContext = function (type, attributes) {
@@ -327,7 +443,7 @@
   }
 
   // --- the run ---
-  Module['preRun'] = (Module['preRun'] || []).concat([RestorePreferences, WriteRunFiles]);
+  Module['preRun'] = (Module['preRun'] || []).concat([RestorePreferences, RestoreRasters, WriteRunFiles]);
   Module['onRuntimeInitialized'] = function () {
     page.started = performance.now();
     SetState('running');

@@ -52,8 +52,10 @@ for (let i = 0; i < runs; ++i) {
   });
   const first = await Visit(context, url);
   firsts.push(first.first);
-  // Long enough for the service worker to hold every file.
-  await first.page.waitForFunction(() => window.clinicPage.offline, null, { timeout: 60000 });
+  // Long enough for the service worker to hold every file, and the page to keep the first
+  // frame's rasters.
+  await first.page.waitForFunction(() => window.clinicPage.offline && window.clinicPage.rastersKept, null,
+                                   { timeout: 60000 });
   await first.page.waitForTimeout(3000);
   await first.page.close();
   const again = await Visit(context, url);

@@ -404,13 +404,11 @@ int Application::Play(int index) {
     window.width = _options.width.value_or(window.width);
     window.height = _options.height.value_or(window.height);
     window.assetRoots = _assets->Roots();
-#if !defined(__EMSCRIPTEN__)
     // A window's pictures are kept between runs in the user's cache folder (a headless run, as
-    // the tests make them, leaves the user's folders alone; the browser's folders last only as
-    // long as the page).
+    // the tests make them, leaves the user's folders alone). In the browser that folder is in the
+    // page's memory, and the page keeps the first frame's rasters between visits.
     if (!_options.headless)
         window.rasterCache = Platform::RasterFileCache::UserFolder();
-#endif
     // A headless run stands for a screen of this density (a window takes its display's).
     if (_options.dpi && _options.headless)
         _world->GetScreen().dpi = *_options.dpi;

@@ -174,3 +174,72 @@ test('a first visit downloads each file once; a new build plays at the next visi
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });
+
+test('a visit draws its first frame from the rasters the visit before kept; a damaged record is made good, a name outside its folder left out', async () => {
+  const server = await Serve(kBuild, 0);
+  try {
+    const game = await OpenGame(browser, server.url, { args: kArgs });
+    // What the page placed and the program stored, once the page has kept the first frame's
+    // rasters; and the stored record: each file's name, length and a hash of its bytes.
+    const Visit = async () => {
+      await game.WaitForFirstFrame();
+      await game.page.waitForFunction(() => window.clinicPage.rastersKept || window.clinicPage.state === 'failed',
+                                      null, { timeout: 60000, polling: 50 });
+      return game.page.evaluate(() => window.clinicPage.rasters);
+    };
+    const Record = () => game.page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('clinic-rasters');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const get = open.result.transaction('rasters').objectStore('rasters').get('start');
+        get.onsuccess = () => {
+          open.result.close();
+          resolve(get.result.files.map(([name, bytes]) => {
+            let hash = 2166136261;
+            for (const b of bytes) hash = Math.imul(hash ^ b, 16777619) >>> 0;
+            return `${name} ${bytes.length} ${hash}`;
+          }));
+        };
+        get.onerror = () => reject(get.error);
+      };
+    }));
+
+    const first = await Visit();
+    const record = await Record();
+    assert.equal(first.placed, 0);
+    assert.ok(first.stored > 0 && record.length === first.stored, `${JSON.stringify(first)}: ${record}`);
+
+    await game.page.reload();
+    assert.deepEqual(await Visit(), { placed: record.length, stored: 0 }, 'every raster of the first frame read');
+    assert.deepEqual(await Record(), record);
+
+    // A record damaged in the browser's storage: one raster's bytes cut short, and a file whose
+    // name leads out of the raster folder onto the preferences.
+    await game.page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('clinic-rasters');
+      open.onsuccess = () => {
+        const store = open.result.transaction('rasters', 'readwrite').objectStore('rasters');
+        const get = store.get('start');
+        get.onsuccess = () => {
+          const files = get.result.files;
+          files[0][1] = files[0][1].subarray(0, 40);
+          files.push(['../../../userdata/clinic/prefs.txt', new TextEncoder().encode('not a raster')]);
+          const put = store.put({ files }, 'start');
+          put.onsuccess = () => { open.result.close(); resolve(); };
+          put.onerror = () => reject(put.error);
+        };
+      };
+      open.onerror = () => reject(open.error);
+    }));
+    await game.page.reload();
+    assert.deepEqual(await Visit(), { placed: record.length, stored: 1 }, 'the cut raster made again');
+    assert.deepEqual(await Record(), record, 'the record made good');
+    const prefs = await game.page.evaluate(() => window.clinicPage.readFile('/userdata/clinic/prefs.txt', 'utf8'));
+    assert.notEqual(prefs, 'not a raster');
+    const { state, output } = await game.State();
+    await game.Close();
+    assert.equal(state, 'running', output.join('\n'));
+  } finally {
+    await server.close();
+  }
+});

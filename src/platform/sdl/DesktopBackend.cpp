@@ -479,8 +479,14 @@ void DesktopBackend::Present() {
     _presentSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     _scene->EndFrame();
+    const bool first = _presented++ == 0;
+#if defined(__EMSCRIPTEN__)
+    // The page keeps the first frame's rasters between visits; what comes later is made again.
+    if (first && _rasterFiles)
+        _rasterFiles->StopStoring();
+#endif
     // Not in the first frame's turn: in the browser the frame shows once the turn is over.
-    if (_soundToOpen && _presented++ > 0) {
+    if (_soundToOpen && !first) {
         MixerOutput::Preload();
         if (MixerOutput::Loaded()) {
             _soundToOpen = false;

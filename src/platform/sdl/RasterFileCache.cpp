@@ -132,7 +132,7 @@ bool RasterFileCache::Load(uint64_t hash, int width, int height, std::vector<uin
 
 bool RasterFileCache::Store(uint64_t hash, int width, int height, uint32_t format,
                             const uint32_t* pixels, int pitch) const {
-    if (_folder.empty() || width <= 0 || height <= 0)
+    if (_folder.empty() || width <= 0 || height <= 0 || !_storing.load(std::memory_order_relaxed))
         return false;
     std::vector<uint32_t> runs = Encode(pixels, width, height, pitch);
     uint32_t header[kHeaderWords] = {kMagic, static_cast<uint32_t>(width),

@@ -7,6 +7,7 @@
 // threads at once. Standard library only: the pixels are the caller's (SDL's ARGB8888 surfaces, as
 // the backend uses it).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ public:
     // full disk, say): the cache only loses the raster.
     bool Store(uint64_t hash, int width, int height, uint32_t format, const uint32_t* pixels,
                int pitch) const;
+    // From now on Store keeps nothing (Load still reads). The browser keeps only what its first
+    // frame drew: its folder lives in the page's memory, and the page stores that set between
+    // visits (scripts/web/page.js).
+    void StopStoring() { _storing.store(false, std::memory_order_relaxed); }
 
     // Run-length coding of pixels: (count, pixel) pairs, 32 bits each, runs of up to 2^32 - 1.
     static std::vector<uint32_t> Encode(const uint32_t* pixels, int width, int height, int pitch);
@@ -55,6 +60,7 @@ private:
 
     std::string _folder;
     uint64_t _rasteriser;  // hash of the rasteriser's name
+    std::atomic<bool> _storing{true};
 };
 
 }  // namespace Platform

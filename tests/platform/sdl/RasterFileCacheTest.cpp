@@ -1,9 +1,11 @@
-// Rasters kept between runs: the run-length coding, and a second picture cache drawing from the
-// first one's files, the same pixels, with an edited or damaged file rasterised afresh.
+// Rasters kept between runs: the run-length coding, a second picture cache drawing from the first
+// one's files, the same pixels, with an edited or damaged file rasterised afresh, and a cache that
+// has stopped storing (the browser's, after its first frame).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -110,6 +112,28 @@ TEST(RasterFileCache, ASecondCacheDrawsTheSamePixelsFromTheFilesUntilThePictureC
         fs::resize_file(f.path(), 30);
     Drawn repaired = DrawWith(folder.string(), picture);
     EXPECT_EQ(repaired.pixels, edited.pixels);
+    fs::remove_all(folder);
+}
+
+TEST(RasterFileCache, OnceStoppedItStoresNothingAndStillReadsAndDatesWhatItHas) {
+    fs::path folder = SdlTesting::ScratchFolder() / "stopped";
+    fs::remove_all(folder);
+    RasterFileCache cache(folder.string(), "SDL_image");
+    const uint32_t pixels[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(cache.Store(7, 2, 2, SDL_PIXELFORMAT_ARGB8888, pixels, 2));
+    const fs::path kept = fs::directory_iterator(folder)->path();
+    fs::last_write_time(kept, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    const auto before = fs::last_write_time(kept);
+
+    cache.StopStoring();
+    EXPECT_FALSE(cache.Store(8, 2, 2, SDL_PIXELFORMAT_ARGB8888, pixels, 2));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    std::vector<uint32_t> read;
+    uint32_t format = 0;
+    ASSERT_TRUE(cache.Load(7, 2, 2, read, format));
+    EXPECT_EQ(read, (std::vector<uint32_t>{1, 2, 3, 4}));
+    // A raster read is dated anew: the page keeps those its first frame read.
+    EXPECT_GT(fs::last_write_time(kept), before);
     fs::remove_all(folder);
 }
 
