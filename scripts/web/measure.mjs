@@ -58,8 +58,8 @@ for (const [scene, args] of kScenes) {
     const game = await OpenGame(browser, server.url, { ...device, args: ['--seed', '7', '--seconds', '20', ...args] });
     first.push(await game.WaitForFirstFrame());
     // The next visit comes once the worker holds the files and the page has kept the first
-    // frame's rasters (a second after that frame).
-    await game.page.waitForFunction(() => window.clinicPage.offline && window.clinicPage.rastersKept, null,
+    // frame's rasters (a second after that frame; an older build's page keeps none).
+    await game.page.waitForFunction(() => window.clinicPage.offline && window.clinicPage.rastersKept !== false, null,
                                     { timeout: 60000, polling: 50 });
     bytes.push(log.reduce((sum, r) => sum + r.bytes, 0));
     await game.page.reload();
