@@ -41,6 +41,9 @@ function(_clinic_web_page target)
     "SHELL:--preload-file ${_built_assets}@/assets"
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
+    # The renderer needs no WebGL extension: enabling each one the browser has (emscripten's
+    # default) took a seventh of the start on a phone's page.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     # emcc 3.1.6 fails to run its HTML minifier; the page is small as it is.
     -sMINIFY_HTML=0
     # The end of the program tells the page its status: main returning, or, after a run's last

@@ -194,7 +194,9 @@
     };
     var open = FS.open;
     FS.open = function (path) {
-      if (typeof path === 'string' && PATH.normalize(path) === kLockFile) TakeInStorage();
+      // Every file the program opens comes here: the name is checked before it is normalised.
+      if (typeof path === 'string' && path.indexOf('.lock') !== -1 && PATH.normalize(path) === kLockFile)
+        TakeInStorage();
       return open.apply(this, arguments);
     };
     window.addEventListener('storage', function (event) {
