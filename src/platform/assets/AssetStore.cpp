@@ -1,5 +1,6 @@
 #include "platform/assets/AssetStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,21 +197,32 @@ bool ReadPictureSize(const std::string& file, float& width, float& height, std::
         error = "cannot open " + file;
         return false;
     }
-    char head[24] = {};
-    in.read(head, sizeof head);
-    if (std::memcmp(head, "\x89PNG", 4) == 0) {
-        auto be32 = [&](int o) {
-            return (uint32_t(uint8_t(head[o])) << 24) | (uint32_t(uint8_t(head[o + 1])) << 16) |
-                   (uint32_t(uint8_t(head[o + 2])) << 8) | uint32_t(uint8_t(head[o + 3]));
+    // The size stands at the start: a PNG's header, an SVG's start tag (read on until it ends).
+    constexpr size_t kChunk = 4096;
+    std::string head;
+    do {
+        const size_t had = head.size();
+        head.resize(had + kChunk);
+        in.read(head.data() + had, static_cast<std::streamsize>(kChunk));
+        head.resize(had + static_cast<size_t>(in.gcount()));
+    } while (in && std::memcmp(head.data(), "\x89PNG", std::min<size_t>(4, head.size())) != 0 &&
+             SvgRootTag(head).empty());
+    return PictureSize(head, file, width, height, error);
+}
+
+bool PictureSize(std::string_view bytes, const std::string& file, float& width, float& height,
+                 std::string& error) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
+        auto be32 = [&](size_t o) {
+            auto at = [&](size_t i) { return i < bytes.size() ? uint8_t(bytes[i]) : uint8_t(0); };
+            return (uint32_t(at(o)) << 24) | (uint32_t(at(o + 1)) << 16) |
+                   (uint32_t(at(o + 2)) << 8) | uint32_t(at(o + 3));
         };
         width = static_cast<float>(be32(16));
         height = static_cast<float>(be32(20));
         return width > 0 && height > 0;
     }
-    in.close();
-    std::string text;
-    ReadWholeFile(file, text);
-    std::string_view tag = SvgRootTag(text);
+    std::string_view tag = SvgRootTag(bytes);
     if (tag.empty()) {
         error = file + ": not an SVG or PNG picture";
         return false;

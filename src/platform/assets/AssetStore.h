@@ -48,6 +48,9 @@ private:
 bool ReadWholeFile(const std::string& file, std::string& bytes);
 // Natural size of a picture file (SVG width/height or viewBox; PNG header), in canvas units.
 bool ReadPictureSize(const std::string& file, float& width, float& height, std::string& error);
+// The same of a picture's bytes (its start will do), read from `file` (named in the error).
+bool PictureSize(std::string_view bytes, const std::string& file, float& width, float& height,
+                 std::string& error);
 // The start tag of an SVG document's svg element: from the first "<svg" up to the next '>'
 // (excluded); empty when there is none.
 std::string_view SvgRootTag(std::string_view document);

@@ -414,7 +414,7 @@ bool PictureCache::Open(const Picture& picture, FileEntry& entry) {
         // document, and the file may have changed since the scene was loaded.
         float w = picture.width, h = picture.height, fileW = 0, fileH = 0;
         std::string error;
-        if (!entry.bytes.empty() && ReadPictureSize(file, fileW, fileH, error) &&
+        if (!entry.bytes.empty() && PictureSize(entry.bytes, file, fileW, fileH, error) &&
             (w <= 0 || h <= 0)) {
             w = fileW;
             h = fileH;

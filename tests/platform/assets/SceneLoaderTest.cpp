@@ -334,9 +334,12 @@ TEST(AssetStoreTest, SoundLengthsOfWavAndOggFiles) {
 
 TEST(AssetStoreTest, PictureSizeIsReadFromTheSvgStartTagAlone) {
     struct Case {
-        const char* svg;
+        std::string svg;
         float width, height;
     };
+    // A long prolog: the start tag is read on to, and across, the end of the first bytes read.
+    const std::string comment = "<!--" + std::string(5000, '-') + "-->";
+    const std::string upTo = "<!--" + std::string(4096 - 14, '-') + "-->";
     const Case cases[] = {
         {"<?xml version=\"1.0\"?>\n<metadata width=\"5\" height=\"5\"/>\n"
          "<svg width=\"64px\" height=\"32px\">",
@@ -347,6 +350,8 @@ TEST(AssetStoreTest, PictureSizeIsReadFromTheSvgStartTagAlone) {
         {"<svg width=\"auto\" height=\"10\" viewBox=\" -10 -10 20 40\">", 20, 40},
         {"<svg width=\"0\" height=\"10\" viewBox=\"0 0 5 6\">", 5, 6},
         {"<svg viewBox=\"0 0 7 8\"><rect width=\"50\" height=\"60\"/></svg>", 7, 8},
+        {comment + "<svg width='3' height='4'>", 3, 4},
+        {upTo + "<svg width='30' height='40'>", 30, 40},
     };
     fs::path dir = fs::temp_directory_path() / ("asset-sizes-" + std::to_string(::getpid()));
     fs::create_directories(dir);
