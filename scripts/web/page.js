@@ -322,7 +322,11 @@
       seen = true;
       requestAnimationFrame(function () {
         page.firstFrame = performance.now();
-        setTimeout(KeepRasters, 1000);
+        // A second later, when the browser is idle between frames (where it can tell).
+        setTimeout(function () {
+          if (window.requestIdleCallback) requestIdleCallback(KeepRasters, {timeout: 2000});
+          else KeepRasters();
+        }, 1000);
       });
     }
     canvas.getContext = function (type, attributes) {
