@@ -219,7 +219,7 @@
   var kRasterRecord = 'start';
   var kRasterWait = 500;            // ms the program's start may wait for the record
   var kRasterMaxBytes = 32 << 20;   // a larger set is not kept
-  var keptRasters = [];             // the names the record brought
+  var keptRasters = '';             // the names the record brought, sorted and joined
 
   function OpenRasters() {
     return new Promise(function (resolve, reject) {
@@ -253,30 +253,20 @@
       };
     }).catch(function () { resolve([]); });
   });
-  var rastersRead = null;
-  startRasters.then(function (files) { rastersRead = files; });
-
   // Before main: the record's files, dated 0 so that those the program reads (which it dates
   // anew) tell themselves from those it no longer needs.
-  function PlaceRasters(files) {
-    files.forEach(function (file) {
-      var path = kRasterFolder + '/' + file[0];
-      FS.writeFile(path, file[1]);
-      FS.utime(path, 0, 0);
-      keptRasters.push(file[0]);
-      ++page.rasters.placed;
-    });
-  }
   function RestoreRasters() {
     ENV['XDG_CACHE_HOME'] = kCacheHome;
     FS.mkdirTree(kRasterFolder);
-    if (rastersRead) {
-      PlaceRasters(rastersRead);
-      return;
-    }
     addRunDependency('clinic-rasters');
     startRasters.then(function (files) {
-      PlaceRasters(files);
+      files.forEach(function (file) {
+        var path = kRasterFolder + '/' + file[0];
+        FS.writeFile(path, file[1]);
+        FS.utime(path, 0, 0);
+      });
+      keptRasters = files.map(function (file) { return file[0]; }).sort().join();
+      page.rasters.placed = files.length;
       removeRunDependency('clinic-rasters');
     });
   }
@@ -295,7 +285,7 @@
     if (names.length === 0) return;
     // The record's set, each read: nothing to store. (One the program made again, as its bytes
     // in the record were damaged, has been stored in the folder.)
-    if (page.rasters.stored === 0 && names.join() === keptRasters.slice().sort().join()) {
+    if (page.rasters.stored === 0 && names.join() === keptRasters) {
       page.rastersKept = true;
       return;
     }

@@ -53,8 +53,8 @@ for (let i = 0; i < runs; ++i) {
   const first = await Visit(context, url);
   firsts.push(first.first);
   // Long enough for the service worker to hold every file, and the page to keep the first
-  // frame's rasters.
-  await first.page.waitForFunction(() => window.clinicPage.offline && window.clinicPage.rastersKept, null,
+  // frame's rasters (an older build's page keeps none).
+  await first.page.waitForFunction(() => window.clinicPage.offline && window.clinicPage.rastersKept !== false, null,
                                    { timeout: 60000 });
   await first.page.waitForTimeout(3000);
   await first.page.close();
