@@ -79,7 +79,7 @@ TEST(MainMenuManager, HomeClosesTheOverlayForTwoSecondsThenOpensTheGamesMenu) {
             scene.t.Frames(1);
             if (named < 0 && scene.t.world.ComingScene()) {
                 named = scene.t.world.Time() - began;
-                coming = scene.t.world.ComingScene()->path;
+                coming = scene.t.world.ComingScene()->Path();
             }
         }
         EXPECT_EQ(scene.ScenePath(), start) << c.menu;

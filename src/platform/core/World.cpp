@@ -69,6 +69,7 @@ World::~World() {
     // Free every object without callbacks into a half-torn world.
     _active->_roots.clear();
     _survivors->_roots.clear();
+    _coming.reset();
     _adverts->SetNetwork(nullptr);
 }
 
@@ -87,9 +88,19 @@ bool World::LoadScene(std::string_view pathOrName) {
 
 bool World::PrepareScene(std::string_view pathOrName) {
     const int index = _registry.Resolve(pathOrName);
-    if (index < 0)
+    const SceneEntry* entry = _registry.Entry(index);
+    if (!entry)
         return false;
-    _comingScene = index;
+    if (_coming && _coming->_buildIndex == index)
+        return true;  // built already
+    _coming.reset();
+    _comingBirths.clear();
+    auto coming = std::unique_ptr<Scene>(new Scene(*this, entry->path, index));
+    // Its objects are noted for a birth of their own, at the load.
+    _buildingAhead = true;
+    _comingBuilt = entry->build(*coming);
+    _buildingAhead = false;
+    _coming = std::move(coming);
     return true;
 }
 
@@ -106,6 +117,8 @@ Scene& World::NewEmptyScene(std::string path) {
     for (auto& r : _active->_roots)
         MarkDestroying(*r);
     FlushDestroys(true);
+    _coming.reset();
+    _comingBirths.clear();
     _active.reset(new Scene(*this, std::move(path), -1));
     _sceneStarted = true;
     return *_active;
@@ -118,12 +131,23 @@ bool World::DoLoadScene(int index) {
     for (auto& r : _active->_roots)
         MarkDestroying(*r);
     FlushDestroys(true);
-    _active.reset(new Scene(*this, entry->path, index));
+    // The scene built ahead for this load is taken as it is (never born, it has had no
+    // callbacks); any other is thrown away.
+    std::unique_ptr<Scene> coming = std::move(_coming);
+    std::vector<HandleId> comingBirths = std::exchange(_comingBirths, {});
+    if (coming && coming->_buildIndex != index)
+        coming.reset();
+    const bool ahead = coming != nullptr;
+    _active =
+        ahead ? std::move(coming) : std::unique_ptr<Scene>(new Scene(*this, entry->path, index));
     ++_sceneLoads;
-    _comingScene = -1;
     _sceneStarted = false;
     TraceWrite(TraceEvent("scene").Str("path", entry->path));
-    bool built = entry->build(*_active);
+    bool built = _comingBuilt;
+    if (ahead)
+        _births.insert(_births.end(), comingBirths.begin(), comingBirths.end());
+    else
+        built = entry->build(*_active);
     if (!built)
         Log::Error("scene \"" + entry->path + "\" could not be built");
     FlushBirths();

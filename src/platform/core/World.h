@@ -66,11 +66,15 @@ public:
     // The holder of objects that survive scene loads.
     Scene& Survivors() { return *_survivors; }
     // Says that LoadScene will load this scene soon, while the current one still shows (the
-    // loading overlay says it once it covers the screen): a window backend makes its pictures
-    // meanwhile. Changes nothing in the world. False for an unknown scene.
+    // loading overlay says it once its curtain covers the screen). The scene is built now, in a
+    // frame nobody sees, and its objects wait unborn, out of every search and callback, until
+    // the load takes them and only starts them; a window backend makes their pictures
+    // meanwhile. A load of another scene, or another scene named, throws them away. The
+    // builder runs now, not at the load (what it reads of the world, it reads now). False for
+    // an unknown scene.
     bool PrepareScene(std::string_view pathOrName);
-    // The scene PrepareScene named since the last load, or nullptr.
-    const SceneEntry* ComingScene() const { return _registry.Entry(_comingScene); }
+    // The scene PrepareScene built since the last load, or nullptr.
+    const Scene* ComingScene() const { return _coming.get(); }
     // A fresh, unregistered scene made active (tests that build objects in code).
     Scene& NewEmptyScene(std::string path = "Scenes/Test");
     void KeepAcrossScenes(SceneObject& object);
@@ -182,7 +186,9 @@ private:
     void MarkDestroying(SceneObject& o);
     void FreeObject(SceneObject& o);
     void FlushDestroys(bool all);
-    void NoteBirth(SceneObject& o) { _births.push_back(o.Handle()); }
+    void NoteBirth(SceneObject& o) {
+        (_buildingAhead ? _comingBirths : _births).push_back(o.Handle());
+    }
     void Birth(SceneObject& o);
     template <class F>
     void ForEachLive(F f);
@@ -198,7 +204,12 @@ private:
     std::unique_ptr<Scene> _survivors;
     int _pendingScene = -1;
     uint64_t _sceneLoads = 0;
-    int _comingScene = -1;  // named by PrepareScene since the last load
+    // Built by PrepareScene for the load to take: its objects' births, in the order a build
+    // at the load would have noted them, and what its builder returned.
+    std::unique_ptr<Scene> _coming;
+    std::vector<HandleId> _comingBirths;
+    bool _comingBuilt = false;
+    bool _buildingAhead = false;
     bool _sceneStarted = false;
 
     double _time = 0, _dt = 0, _physicsAccumulator = 0;

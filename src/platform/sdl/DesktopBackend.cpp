@@ -233,7 +233,7 @@ void DesktopBackend::Close() {
     _open = false;
     _soundToOpen = false;
     _presented = 0;
-    _coming = nullptr;
+    _coming = -1;
     _preparedNext.clear();
     _loadsSeen = 0;
     _nextCountdown = 0;
@@ -392,14 +392,17 @@ void DesktopBackend::PrepareComingScenes() {
         _loadsSeen = _world->SceneLoads();
         _nextCountdown = kNextFrames;
         _preparedNext.clear();
+        _coming = -1;
     }
-    // The scene the loading overlay has named, once: built aside unless it was as one of these
-    // (its pictures are still pinned), which spares the frame under the curtain a scene's build.
-    if (const SceneEntry* coming = _world->ComingScene(); coming != _coming) {
-        _coming = coming;
+    // The scene the loading overlay has named, once the world has built it: its pictures,
+    // unless it was prepared as one of these (its pictures are still pinned).
+    const Scene* coming = _world->ComingScene();
+    if (const int index = coming ? coming->BuildIndex() : -1; index != _coming) {
+        _coming = index;
+        const SceneEntry* entry = _world->Scenes().Entry(index);
         if (coming &&
-            std::find(_preparedNext.begin(), _preparedNext.end(), coming) == _preparedNext.end())
-            PrepareScene(*coming);
+            std::find(_preparedNext.begin(), _preparedNext.end(), entry) == _preparedNext.end())
+            _scene->PreparePictures(*_world, true, coming);
     }
     if (!arrived && _nextCountdown > 0 && --_nextCountdown == 0) {
         // What this scene shows later first (its closed popups, the tools' held pictures, the
@@ -410,7 +413,7 @@ void DesktopBackend::PrepareComingScenes() {
         if (const SceneEntry* shown = scenes.Entry(_world->ActiveScene().BuildIndex()))
             for (const std::string& next : shown->next)
                 if (const SceneEntry* entry = scenes.Entry(scenes.Resolve(next));
-                    entry && entry != _coming) {  // not twice, when it came first
+                    entry && entry != scenes.Entry(_coming)) {  // not twice, when it came first
                     PrepareScene(*entry);
                     _preparedNext.push_back(entry);
                 }

@@ -150,10 +150,11 @@ public:
     MixerOutput* Sound() const { return _sound.get(); }
 
 private:
-    // Builds a scene that is about to be loaded aside and queues its pictures.
+    // Builds a scene the shown one may go on to aside and queues its pictures.
     void PrepareScene(const SceneEntry& entry);
-    // Before each frame: prepares the scene the world says is coming (World::ComingScene), and
-    // a while after a scene has come, the scenes it goes on to.
+    // Before each frame: queues the pictures of the scene the world has built to come
+    // (World::ComingScene), and a while after a scene has come, those of the scenes it goes on
+    // to.
     void PrepareComingScenes();
     // Starts SDL's video for a window; false, with _noDisplay set, when there is no display.
     bool OpenVideo();
@@ -177,10 +178,10 @@ private:
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
     std::shared_ptr<RasterFileCache> _rasterFiles;
-    void OpenWindow();                    // the window and its renderer (null where they fail)
-    const SceneEntry* _coming = nullptr;  // the coming scene prepared last
-    uint64_t _loadsSeen = 0;              // the world's scene loads at the last frame
-    int _nextCountdown = 0;               // frames until the next scenes are prepared
+    void OpenWindow();        // the window and its renderer (null where they fail)
+    int _coming = -1;         // the build index of the coming scene prepared last
+    uint64_t _loadsSeen = 0;  // the world's scene loads at the last frame
+    int _nextCountdown = 0;   // frames until the next scenes are prepared
     std::vector<const SceneEntry*> _preparedNext;  // prepared since the scene shown came
     std::unique_ptr<EventTranslator> _events;
     std::unique_ptr<MixerOutput> _sound;

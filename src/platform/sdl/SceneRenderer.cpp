@@ -81,7 +81,7 @@ void SceneRenderer::SetRenderer(SDL_Renderer* renderer) {
     _texts->SetRenderer(renderer);
 }
 
-void SceneRenderer::PreparePictures(World& world, bool inactiveToo) {
+void SceneRenderer::PreparePictures(World& world, bool inactiveToo, const Scene* scene) {
     _world = &world;
     const Screen& screen = world.GetScreen();
     _screenWidth = static_cast<float>(screen.width);
@@ -96,7 +96,7 @@ void SceneRenderer::PreparePictures(World& world, bool inactiveToo) {
         _inactiveToo = inactive;
         _pictures->SetPreparing(
             true, inactive ? PictureCache::Priority::OffScreen : PictureCache::Priority::Coming);
-        for (const auto& root : world.ActiveScene().Roots())
+        for (const auto& root : (scene ? *scene : world.ActiveScene()).Roots())
             DrawObject(*root);
         _pictures->PrepareDeferred();
     }

@@ -17,6 +17,7 @@ struct SDL_Texture;
 namespace Platform {
 
 class World;
+class Scene;
 class SceneObject;
 class Image;
 class TextLabel;
@@ -41,11 +42,12 @@ public:
 
     // Clears to the background and draws the whole world at its screen size.
     void Draw(World& world);
-    // Walks the world's active scene as Draw would, drawing nothing, and queues the pictures it
-    // would draw that are not made yet (PictureCache::PrepareDeferred): a scene built ahead of
-    // showing it. With `inactiveToo`, so are its inactive objects' pictures, after the rest (what
-    // the scene shows once it starts, such as the patient a stage copies from its templates).
-    void PreparePictures(World& world, bool inactiveToo = false);
+    // Walks the world's active scene (or `scene`, one of the world's not showing yet) as Draw
+    // would, drawing nothing, and queues the pictures it would draw that are not made yet
+    // (PictureCache::PrepareDeferred): a scene built ahead of showing it. With `inactiveToo`, so
+    // are its inactive objects' pictures, after the rest (what the scene shows once it starts,
+    // such as the patient a stage copies from its templates).
+    void PreparePictures(World& world, bool inactiveToo = false, const Scene* scene = nullptr);
     // Lets the caches know a frame was drawn (old texts are evicted).
     void EndFrame();
 

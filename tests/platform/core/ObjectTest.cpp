@@ -190,22 +190,78 @@ TEST_F(ObjectTest, SurvivorsOutliveSceneLoads) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scenes/Missing"));
 }
 
-// The scene the loading overlay names is the world's coming scene until a scene loads; an
-// unknown one is refused and leaves it as it was.
-TEST_F(ObjectTest, AComingSceneIsKnownUntilTheNextLoad) {
-    auto empty = [](Scene&) { return true; };
-    t.world.Scenes().Add("Scenes/Menu", empty);
-    t.world.Scenes().Add("Scenes/Select", empty);
+// The scene the loading overlay names is built when it is named, and waits unborn until it
+// loads: out of every search, with no callback, and the load takes those very objects, starting
+// them as a build at the load would. Another scene named, or another loaded, throws it away.
+TEST_F(ObjectTest, AComingSceneIsBuiltWhenNamedAndStartsOnlyWhenItLoads) {
+    int builds = 0;
+    auto scene = [&builds](std::string name) {
+        return [&builds, name](Scene& s) {
+            ++builds;
+            SceneObject& root = s.CreateObject(name);
+            root.AddComponent<Recorder>();
+            SceneObject& child = root.CreateChild(name + "-child");
+            child.AddComponent<Recorder>().target = Ref<SceneObject>(root);
+            s.CreateObject(name + "-off").SetActive(false);
+            return true;
+        };
+    };
+    t.world.Scenes().Add("Scenes/Menu", scene("menu"));
+    t.world.Scenes().Add("Scenes/Select", scene("select"));
+    t.world.Scenes().Add("Scenes/Other", scene("other"));
+    t.world.LoadSceneNow("Scenes/Menu");
+    t.Frames(1);
+    events.clear();
+    builds = 0;
+
+    EXPECT_EQ(t.world.ComingScene(), nullptr);
+    EXPECT_FALSE(t.world.PrepareScene("Scenes/Gone"));
     EXPECT_EQ(t.world.ComingScene(), nullptr);
     EXPECT_TRUE(t.world.PrepareScene("Select"));
-    EXPECT_FALSE(t.world.PrepareScene("Scenes/Gone"));
+    EXPECT_TRUE(t.world.PrepareScene("Scenes/Select")) << "named twice, built once";
+    EXPECT_EQ(builds, 1);
     ASSERT_NE(t.world.ComingScene(), nullptr);
-    EXPECT_EQ(t.world.ComingScene()->path, "Scenes/Select");
+    EXPECT_EQ(t.world.ComingScene()->Path(), "Scenes/Select");
+    SceneObject* child = t.world.ComingScene()->Find("select/select-child");
+    ASSERT_NE(child, nullptr);
+    Ref<SceneObject> held(child);
     t.Frames(3);
-    EXPECT_NE(t.world.ComingScene(), nullptr) << "until a scene loads";
-    t.world.LoadScene("Scenes/Select");
+    EXPECT_EQ(t.world.FindByName("select", true), nullptr) << "not in the world's searches";
+    EXPECT_EQ(t.world.ActiveScene().Path(), "Scenes/Menu");
+    for (const std::string& e : events)
+        EXPECT_EQ(e.rfind("select", 0), std::string::npos) << e << ": a callback before its load";
+
+    events.clear();
+    ASSERT_TRUE(t.world.LoadScene("Scenes/Select"));
     t.Frames(1);
+    EXPECT_EQ(builds, 1) << "the load took what was built";
     EXPECT_EQ(t.world.ComingScene(), nullptr);
+    EXPECT_EQ(t.world.Find("select/select-child"), held.Get()) << "the same objects";
+    EXPECT_EQ(child->GetComponent<Recorder>()->target.Get(), t.world.Find("select"));
+    std::erase_if(events, [](const std::string& e) { return e.ends_with(":physics"); });
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"menu:disabled", "menu-child:disabled", "menu:destroyed",
+                                        "menu-child:destroyed", "select:created", "select:enabled",
+                                        "select-child:created", "select-child:enabled",
+                                        "select:first", "select-child:first", "select:frame",
+                                        "select-child:frame", "select:late", "select-child:late"}))
+        << "the old scene goes, then the new one starts in its order";
+
+    // Named, then another named: the first is thrown away without a callback; then a load of a
+    // scene not named throws the second away too, and builds its own.
+    events.clear();
+    EXPECT_TRUE(t.world.PrepareScene("Scenes/Menu"));
+    Ref<SceneObject> firstMenu(t.world.ComingScene()->Find("menu"));
+    EXPECT_TRUE(t.world.PrepareScene("Scenes/Other"));
+    EXPECT_FALSE(firstMenu) << "thrown away";
+    Ref<SceneObject> other(t.world.ComingScene()->Find("other"));
+    ASSERT_TRUE(t.world.LoadScene("Scenes/Menu"));
+    t.Frames(1);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(builds, 4);
+    EXPECT_EQ(t.world.ActiveScene().Path(), "Scenes/Menu");
+    for (const std::string& e : events)
+        EXPECT_EQ(e.rfind("other", 0), std::string::npos) << e;
 }
 
 TEST(TransformTest, WorldPositionFollowsParentsScaleAndRotation) {

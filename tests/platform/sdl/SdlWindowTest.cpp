@@ -185,11 +185,14 @@ TEST(SdlWindow, ARealWindowDrawsAndARealPointerReachesAButton) {
     pictures.WaitForPrepared();
     EXPECT_EQ(pictures.RasterCount(), made + 2) << "the next scene's picture";
     EXPECT_EQ(nextBuilds, 1);
-    // Named as coming afterwards, a scene prepared as next is not built aside again.
+    // Named as coming afterwards, a scene prepared as next is built by the world for its load,
+    // and its pictures are those made as next.
     EXPECT_TRUE(t.world.PrepareScene("Scenes/Next"));
     t.world.Step(1.0 / 60);
     t.world.Step(1.0 / 60);
-    EXPECT_EQ(nextBuilds, 1);
+    pictures.WaitForPrepared();
+    EXPECT_EQ(nextBuilds, 2);
+    EXPECT_EQ(pictures.RasterCount(), made + 2);
 
     // A slow frame says what it went on; a quick one says nothing.
     EXPECT_EQ(backend.FrameNote(0.001), "");
