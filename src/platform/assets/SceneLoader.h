@@ -43,8 +43,8 @@
 namespace Platform {
 
 // Parsed scene and template files shared between builds, so that a file in use is parsed once:
-// a scene built aside ahead of loading it and the load itself, and the templates every scene
-// holds. A file changed on disk since is read again; a file no build has asked for in the last
+// a scene built aside for its pictures and its load, and the templates every scene holds. A
+// file changed on disk since is read again; a file no build has asked for in the last
 // kKeepBuilds builds is let go.
 class SceneDocuments {
 public:
