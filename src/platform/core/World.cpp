@@ -93,8 +93,7 @@ bool World::PrepareScene(std::string_view pathOrName) {
         return false;
     if (_coming && _coming->_buildIndex == index)
         return true;  // built already
-    _coming.reset();
-    _comingBirths.clear();
+    DropComingScene();
     auto coming = std::unique_ptr<Scene>(new Scene(*this, entry->path, index));
     // Its objects are noted for a birth of their own, at the load.
     _buildingAhead = true;
@@ -102,6 +101,11 @@ bool World::PrepareScene(std::string_view pathOrName) {
     _buildingAhead = false;
     _coming = std::move(coming);
     return true;
+}
+
+void World::DropComingScene() {
+    _coming.reset();
+    _comingBirths.clear();
 }
 
 bool World::LoadSceneNow(std::string_view pathOrName) {
@@ -117,8 +121,7 @@ Scene& World::NewEmptyScene(std::string path) {
     for (auto& r : _active->_roots)
         MarkDestroying(*r);
     FlushDestroys(true);
-    _coming.reset();
-    _comingBirths.clear();
+    DropComingScene();
     _active.reset(new Scene(*this, std::move(path), -1));
     _sceneStarted = true;
     return *_active;
@@ -133,21 +136,21 @@ bool World::DoLoadScene(int index) {
     FlushDestroys(true);
     // The scene built ahead for this load is taken as it is (never born, it has had no
     // callbacks); any other is thrown away.
-    std::unique_ptr<Scene> coming = std::move(_coming);
-    std::vector<HandleId> comingBirths = std::exchange(_comingBirths, {});
-    if (coming && coming->_buildIndex != index)
-        coming.reset();
-    const bool ahead = coming != nullptr;
-    _active =
-        ahead ? std::move(coming) : std::unique_ptr<Scene>(new Scene(*this, entry->path, index));
+    const bool ahead = _coming && _coming->_buildIndex == index;
+    std::vector<HandleId> comingBirths;
+    if (ahead) {
+        _active = std::move(_coming);
+        comingBirths.swap(_comingBirths);
+    } else {
+        DropComingScene();
+        _active.reset(new Scene(*this, entry->path, index));
+    }
     ++_sceneLoads;
     _sceneStarted = false;
     TraceWrite(TraceEvent("scene").Str("path", entry->path));
-    bool built = _comingBuilt;
     if (ahead)
         _births.insert(_births.end(), comingBirths.begin(), comingBirths.end());
-    else
-        built = entry->build(*_active);
+    const bool built = ahead ? _comingBuilt : entry->build(*_active);
     if (!built)
         Log::Error("scene \"" + entry->path + "\" could not be built");
     FlushBirths();

@@ -181,6 +181,8 @@ private:
     friend class Scene;
 
     bool DoLoadScene(int index);
+    // Throws the scene built by PrepareScene away (never born: no callback).
+    void DropComingScene();
     void UpdateLiveness(Component& c);
     void UpdateSubtreeLiveness(SceneObject& o);
     void MarkDestroying(SceneObject& o);
