@@ -276,8 +276,13 @@ bool MixerOutput::Ready(const AudioClip& clip, Mix_Chunk*& chunk) {
         [[maybe_unused]] bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
 #if CLINIC_THREADS
         if (ogg && !_chunks.count(f)) {
-            _decoding.emplace(
-                f, std::async(std::launch::async, [f] { return Mixer().LoadWAV(f.c_str()); }));
+            // At the lowest priority: the music may start a few frames later, but a decoding
+            // that competes with the frame's threads (a software renderer's, which the frame
+            // waits for) made the frames it ran beside twice as slow, those of a scene's arrival.
+            _decoding.emplace(f, std::async(std::launch::async, [f] {
+                                  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+                                  return Mixer().LoadWAV(f.c_str());
+                              }));
             return false;
         }
 #elif defined(__EMSCRIPTEN__)

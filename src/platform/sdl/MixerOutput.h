@@ -4,7 +4,8 @@
 // overlap (the oldest gives way when all are busy). Volumes are per playback channel; a sound
 // file is loaded once.
 //
-// Ogg Vorbis files (the music) are decoded on a worker thread where the build has threads, and
+// Ogg Vorbis files (the music) are decoded on a thread of the lowest priority where the build has
+// threads, and
 // in the browser a slice at a time in the frames' idle time (the backend's worker pool): a
 // channel asked to play one before it is ready starts it once it is (Update, each frame), so that
 // a 40 second loop's decoding does not hold up the frame that asks for it.
