@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <type_traits>
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #else
 #include <emscripten.h>
-#include <vorbis/vorbisfile.h>
 #endif
 
 #include "platform/core/Log.h"
@@ -49,6 +52,16 @@ struct MixerLibrary {
 #undef CLINIC_MIXER_FIELD
     std::string error;  // why it is not there (the functions are all null then)
 
+    // libvorbisfile's, for the music: the mixer's decoding of an Ogg Vorbis file holds the
+    // mixer's lock and grows its buffer a few kilobytes at a time, which slowed the frames it ran
+    // beside; ours fills a buffer of the decoded length. On the desktop it is the library the
+    // mixer brings (null when it cannot be opened: the mixer decodes then).
+    decltype(&ov_fopen) ovOpen = nullptr;
+    decltype(&ov_info) ovInfo = nullptr;
+    decltype(&ov_pcm_total) ovTotal = nullptr;
+    decltype(&ov_read) ovRead = nullptr;
+    decltype(&ov_clear) ovClear = nullptr;
+
     Mix_Chunk* LoadWAV(const char* file) const {
         return LoadWAV_RW(SDL_RWFromFile(file, "rb"), 1);
     }
@@ -63,6 +76,11 @@ MixerLibrary LoadMixer() {
 #define CLINIC_MIXER_LINKED(name) m.name = &Mix_##name;
     CLINIC_MIXER_FUNCTIONS(CLINIC_MIXER_LINKED)
 #undef CLINIC_MIXER_LINKED
+    m.ovOpen = &ov_fopen;
+    m.ovInfo = &ov_info;
+    m.ovTotal = &ov_pcm_total;
+    m.ovRead = &ov_read;
+    m.ovClear = &ov_clear;
 #else
     void* library = nullptr;
     for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
@@ -74,19 +92,33 @@ MixerLibrary LoadMixer() {
         return m;
     }
     bool found = true;
-    auto get = [&](auto& function, const char* name) {
-        void* address = dlsym(library, name);
+    auto get = [&](void* from, auto& function, const char* name) {
+        void* address = dlsym(from, name);
         function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(address);
         found = found && address;
     };
-#define CLINIC_MIXER_OPENED(name) get(m.name, "Mix_" #name);
+#define CLINIC_MIXER_OPENED(name) get(library, m.name, "Mix_" #name);
     CLINIC_MIXER_FUNCTIONS(CLINIC_MIXER_OPENED)
 #undef CLINIC_MIXER_OPENED
     if (!found) {
         m = {};
         m.error = "SDL2_mixer lacks a function the sound needs";
+        return m;
     }
-    // The library stays open for the rest of the program.
+    void* vorbis = nullptr;
+    for (const char* name : {"libvorbisfile.so.3", "libvorbisfile.so"})
+        if ((vorbis = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
+            break;
+    if (vorbis) {
+        get(vorbis, m.ovOpen, "ov_fopen");
+        get(vorbis, m.ovInfo, "ov_info");
+        get(vorbis, m.ovTotal, "ov_pcm_total");
+        get(vorbis, m.ovRead, "ov_read");
+        get(vorbis, m.ovClear, "ov_clear");
+        if (!found)
+            m.ovOpen = nullptr;  // the mixer decodes
+    }
+    // The libraries stay open for the rest of the program.
 #endif
     return m;
 }
@@ -142,43 +174,66 @@ std::unique_ptr<MixerOutput> MixerOutput::Open() {
     return out;
 }
 
-// An Ogg Vorbis file decoded a slice at a time into 16-bit samples of the mixer's rate and
-// channels (the browser's decoding, which has no thread to run on), so that the chunk made of
-// them needs no conversion; a file of another rate is converted by the mixer when it is done.
-struct MixerOutput::Sliced {
+// An Ogg Vorbis file decoded into 16-bit samples of the mixer's rate and channels, so that the
+// chunk made of them needs no conversion (a file of another rate is converted by the mixer when it
+// is done). A thread decodes it whole where the build has threads; the browser, which has none
+// to run it on, a slice at a time in the frames' idle time.
+struct MixerOutput::OggDecoding {
+    // Ten minutes of the mixer's samples at most are set aside on the word of a file's header.
+    static constexpr int64_t kMostReserved = int64_t{44100} * 600;
+
     std::string file;
     std::vector<int16_t> samples;
     Mix_Chunk* chunk = nullptr;
+    std::string error;  // why there is no chunk
     bool done = false;
-#if defined(__EMSCRIPTEN__)
     OggVorbis_File vorbis{};
     bool open = false;
     int channels = 0;
     long rate = 0;
-    ~Sliced() {
-        if (open)
-            ov_clear(&vorbis);
+    std::future<void> thread;  // the thread that decodes it, where the build has threads
+
+    bool Ended() const {
+        return thread.valid()
+                   ? thread.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+                   : done;
     }
-    // Decodes until `until`; true once the chunk is made (or the file failed: chunk null).
+    ~OggDecoding() {
+        if (open)
+            Mixer().ovClear(&vorbis);
+    }
+    // Decodes until `until`; true once done (the chunk made, or null and the error said).
     bool Step(WorkerPool::Clock::time_point until) {
         if (!open) {
-            if (ov_fopen(file.c_str(), &vorbis) != 0)
-                return Finish();
+            if (!Mixer().ovOpen) {  // no libvorbisfile of our own: the mixer decodes
+                chunk = Mixer().LoadWAV(file.c_str());
+                if (!chunk)
+                    error = Mix_GetError();  // the error is this thread's own
+                done = true;
+                return true;
+            }
+            if (Mixer().ovOpen(file.c_str(), &vorbis) != 0)
+                return Fail("no Ogg Vorbis file");
             open = true;
-            const vorbis_info* info = ov_info(&vorbis, -1);
+            const vorbis_info* info = Mixer().ovInfo(&vorbis, -1);
             channels = info ? info->channels : 0;
             rate = info ? info->rate : 0;
-            if (channels < 1 || channels > 2)
-                return Finish();
+            if (channels < 1 || channels > 2 || rate <= 0)
+                return Fail("neither mono nor stereo");
+            // Room for the whole at once: a buffer grown as it fills is copied and remapped
+            // again and again, which slows the other threads down.
+            const int64_t total = Mixer().ovTotal(&vorbis, -1);
+            if (total > 0)
+                samples.reserve(static_cast<size_t>(std::min(total, kMostReserved)) * 2);
         }
         char buffer[8192];
         int section = 0;
         while (WorkerPool::Clock::now() < until) {
-            const long got = ov_read(&vorbis, buffer, sizeof buffer, 0, 2, 1, &section);
+            const long got = Mixer().ovRead(&vorbis, buffer, sizeof buffer, 0, 2, 1, &section);
             if (got < 0)
-                return Finish();
+                return Fail("damaged");
             if (got == 0)
-                return Finish(true);
+                return MakeChunk();
             const auto* in = reinterpret_cast<const int16_t*>(buffer);
             const size_t count = static_cast<size_t>(got) / 2;
             // Mono doubled into the mixer's two channels.
@@ -190,16 +245,23 @@ struct MixerOutput::Sliced {
         }
         return false;
     }
-    bool Finish(bool whole = false) {
+    bool Fail(const char* why) {
+        error = why;
+        samples.clear();
+        samples.shrink_to_fit();
         done = true;
-        if (!whole)
-            return true;
+        return true;
+    }
+    bool MakeChunk() {
+        done = true;
         int frequency = 0, channelsOut = 0;
         Uint16 format = 0;
         const Uint32 bytes = static_cast<Uint32>(samples.size() * sizeof(int16_t));
         if (Mixer().QuerySpec(&frequency, &format, &channelsOut) == 1 && frequency == rate &&
             format == AUDIO_S16SYS && channelsOut == 2) {
             chunk = Mixer().QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()), bytes);
+            if (!chunk)
+                error = Mix_GetError();
             return true;
         }
         // Another device format: a WAV of the samples, converted by the mixer as it loads.
@@ -221,22 +283,22 @@ struct MixerOutput::Sliced {
         put(40, bytes, 4);
         std::memcpy(wav.data() + 44, samples.data(), bytes);
         chunk = Mixer().LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+        if (!chunk)
+            error = Mix_GetError();
         samples.clear();
         samples.shrink_to_fit();
         return true;
     }
-#endif
 };
 
 MixerOutput::~MixerOutput() {
-    for (auto& [file, decoding] : _decoding)
-        if (Mix_Chunk* chunk = decoding.get())
-            Mixer().FreeChunk(chunk);
-    _decoding.clear();
-    for (auto& [file, sliced] : _sliced)
-        if (sliced->done && sliced->chunk)
-            Mixer().FreeChunk(sliced->chunk);
-    _sliced.clear();  // a decoding still queued keeps its own state until it is dropped
+    for (auto& [file, decoding] : _decoding) {
+        if (decoding->thread.valid())
+            decoding->thread.wait();
+        if (decoding->Ended() && decoding->chunk)
+            Mixer().FreeChunk(decoding->chunk);
+    }
+    _decoding.clear();  // a decoding still queued in the pool keeps its own state until dropped
     Mixer().HaltChannel(-1);
     for (auto& [file, chunk] : _chunks)
         if (chunk)
@@ -259,54 +321,43 @@ Mix_Chunk* MixerOutput::Chunk(const AudioClip& clip) {
 
 bool MixerOutput::Ready(const AudioClip& clip, Mix_Chunk*& chunk) {
     const std::string& f = clip.file;
-#if defined(__EMSCRIPTEN__)
-    if (auto it = _sliced.find(f); it != _sliced.end()) {
-        if (!it->second->done)
+    if (auto it = _decoding.find(f); it != _decoding.end()) {
+        if (!it->second->Ended())
             return false;
-        chunk = it->second->chunk;
+        std::shared_ptr<OggDecoding> decoded = std::move(it->second);
+        _decoding.erase(it);
+        chunk = decoded->chunk;
         if (!chunk)
-            Log::Error("cannot load the sound " + clip.key + " (" + f + ")");
+            Log::Error("cannot load the sound " + clip.key + " (" + f + ")" +
+                       (decoded->error.empty() ? "" : ": " + decoded->error));
         _chunks.emplace(f, chunk);
-        _samples.push_back(std::move(it->second));
-        _sliced.erase(it);
+        _samples.push_back(std::move(decoded));
         return true;
     }
-#endif
-    if (_chunks.count(f) || _decoding.count(f) == 0) {
-        [[maybe_unused]] bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
+#if CLINIC_THREADS || defined(__EMSCRIPTEN__)
+    const bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
+    if (ogg && !_chunks.count(f)) {
+        auto decoding = std::make_shared<OggDecoding>();
+        decoding->file = f;
 #if CLINIC_THREADS
-        if (ogg && !_chunks.count(f)) {
-            // At the lowest priority: the music may start a few frames later, but a decoding
-            // that competes with the frame's threads (a software renderer's, which the frame
-            // waits for) made the frames it ran beside twice as slow, those of a scene's arrival.
-            _decoding.emplace(f, std::async(std::launch::async, [f] {
-                                  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
-                                  return Mixer().LoadWAV(f.c_str());
-                              }));
-            return false;
-        }
-#elif defined(__EMSCRIPTEN__)
-        if (ogg && !_chunks.count(f)) {
-            auto sliced = std::make_shared<Sliced>();
-            sliced->file = f;
-            // Before the pictures: a scene's music is late while it waits.
-            WorkerPool::Shared().Add(
-                -1, [sliced](WorkerPool::Clock::time_point until) { return sliced->Step(until); });
-            _sliced.emplace(f, std::move(sliced));
-            return false;
-        }
+        // At the lowest priority: the music may start a few frames later, but a decoding that
+        // competes with the frame's threads (a software renderer's, which the frame waits for)
+        // made the frames it ran beside twice as slow, those of a scene's arrival. The decoding
+        // outlives its thread (the destructor waits for it).
+        decoding->thread = std::async(std::launch::async, [d = decoding.get()] {
+            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            d->Step(WorkerPool::Clock::time_point::max());
+        });
+#else
+        // Before the pictures: a scene's music is late while it waits.
+        WorkerPool::Shared().Add(
+            -1, [decoding](WorkerPool::Clock::time_point until) { return decoding->Step(until); });
 #endif
-        chunk = Chunk(clip);
-        return true;
-    }
-    auto it = _decoding.find(clip.file);
-    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        _decoding.emplace(f, std::move(decoding));
         return false;
-    chunk = it->second.get();
-    _decoding.erase(it);
-    if (!chunk)
-        Log::Error("cannot load the sound " + clip.key + " (" + clip.file + "): " + Mix_GetError());
-    _chunks.emplace(clip.file, chunk);
+    }
+#endif
+    chunk = Chunk(clip);
     return true;
 }
 
@@ -327,9 +378,10 @@ void MixerOutput::Update() {
 
 void MixerOutput::Finish() {
     for (auto& [file, decoding] : _decoding)
-        decoding.wait();
-    while (
-        std::any_of(_sliced.begin(), _sliced.end(), [](const auto& s) { return !s.second->done; }))
+        if (decoding->thread.valid())
+            decoding->thread.wait();
+    while (std::any_of(_decoding.begin(), _decoding.end(),
+                       [](const auto& d) { return !d.second->Ended(); }))
         WorkerPool::Shared().RunUntil(WorkerPool::Clock::time_point::max());
     Update();
 }

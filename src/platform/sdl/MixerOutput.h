@@ -5,12 +5,10 @@
 // file is loaded once.
 //
 // Ogg Vorbis files (the music) are decoded on a thread of the lowest priority where the build has
-// threads, and
-// in the browser a slice at a time in the frames' idle time (the backend's worker pool): a
-// channel asked to play one before it is ready starts it once it is (Update, each frame), so that
-// a 40 second loop's decoding does not hold up the frame that asks for it.
+// threads, and in the browser a slice at a time in the frames' idle time (the backend's worker
+// pool): a channel asked to play one before it is ready starts it once it is (Update, each
+// frame), so that a 40 second loop's decoding does not hold up the frame that asks for it.
 
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,12 +62,11 @@ private:
     void Start(int voice, Mix_Chunk* chunk, bool loop, float volume, const AudioClip& clip);
 
     std::map<std::string, Mix_Chunk*> _chunks;  // nullptr: could not load
-    std::map<std::string, std::future<Mix_Chunk*>> _decoding;
-    // A decoding made in slices (the browser), and the samples of a chunk it made, which the
-    // chunk points into until it is freed.
-    struct Sliced;
-    std::map<std::string, std::shared_ptr<Sliced>> _sliced;
-    std::vector<std::shared_ptr<Sliced>> _samples;
+    // The music's decodings under way, and those done, whose samples their chunks point into
+    // until the chunks are freed.
+    struct OggDecoding;
+    std::map<std::string, std::shared_ptr<OggDecoding>> _decoding;
+    std::vector<std::shared_ptr<OggDecoding>> _samples;
     struct Waiting {
         AudioClip clip;
         bool loop = false;

@@ -122,6 +122,31 @@ TEST(SdlDamagedAssets, EmptyTruncatedOrMissingSoundsAreReportedOnceAndPlayNothin
         ++channel;
         EXPECT_EQ(log.Count(file), 1u);
     }
+    // The music's files are decoded aside: a damaged one is said once it is done, and asked
+    // for again plays nothing and is not said again.
+    std::ifstream music(AssetStore(AssetStore::DefaultRoots()).Resolve("sounds/MusicQuenby.ogg"),
+                        std::ios::binary);
+    std::stringstream bytes;
+    bytes << music.rdbuf();
+    ASSERT_GT(bytes.str().size(), 1000u);
+    const std::string musicFiles[] = {
+        SdlTesting::WriteFile("empty.ogg", ""),
+        SdlTesting::WriteFile("text.ogg", "a text, no music"),
+        SdlTesting::WriteFile("headers-cut.ogg", bytes.str().substr(0, 200)),
+        (SdlTesting::ScratchFolder() / "gone.ogg").string(),
+    };
+    for (const std::string& file : musicFiles) {
+        SCOPED_TRACE(file);
+        AudioClip clip;
+        clip.key = "BrokenMusic";
+        clip.file = file;
+        out->Play(channel, clip, true, 1);
+        out->Finish();
+        out->Play(channel, clip, true, 1);
+        out->PlayOnce(channel, clip, 1);
+        ++channel;
+        EXPECT_EQ(log.Count(file), 1u);
+    }
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 

@@ -106,6 +106,13 @@ TEST(SdlSound, OggMusicIsDecodedAsideAndStartsOnceReady) {
     EXPECT_TRUE(Mix_Playing(voice1));
     EXPECT_EQ(Mix_Volume(voice1, -1), 64);
     EXPECT_FALSE(Mix_Playing(voice2)) << "stopped before it was ready";
+    std::string error;
+    auto asset = assets.GetClip("sounds/MusicQuenby", error);
+    ASSERT_TRUE(asset) << error;
+    const Mix_Chunk* decoded = Mix_GetChunk(voice1);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_NEAR(decoded->alen, asset->length * 44100 * 4, 8)
+        << "the whole file, in the device's two channels of 16 bits";
     out->Play(2, music, false, 1);
     EXPECT_TRUE(Mix_Playing(voice2)) << "decoded once, then at once";
 }

@@ -51,8 +51,8 @@ struct QuizScene : ToolScene {
         SceneObject& data = t.Make("Data", &object);
         auto& questionData = data.AddComponent<QuestionData>();
         for (int c = 0; c < o.categories; ++c) {
-            auto& category =
-                t.Make("Category" + std::to_string(c), &data).AddComponent<SpriteArray>();
+            SceneObject& categoryObject = t.Make("Category" + std::to_string(c), &data);
+            auto& category = categoryObject.AddComponent<SpriteArray>();
             pictures.emplace_back();
             for (int p = 0; c < o.categoriesWithPictures && p < o.picturesPerCategory; ++p) {
                 auto picture = std::make_shared<Picture>();
@@ -76,7 +76,8 @@ struct QuizScene : ToolScene {
             AddController(b, {"CorrectAnswer", "WrongAnswer"});
             t.Make("Sparkles", &b);
             t.Make("Halo", &b);
-            t.Make("Mark", &b).AddComponent<Image>();
+            SceneObject& mark = t.Make("Mark", &b);
+            mark.AddComponent<Image>();
             buttons.push_back(&b);
         }
         game = &object.AddComponent<Game>();
