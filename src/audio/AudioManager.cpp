@@ -238,6 +238,9 @@ void AudioManager::OnCreated() {
     // their own first-frame set-up, which can run before this one's.
     _musicChannel = ChannelOfChild(Object(), 0);
     _soundFxChannel = ChannelOfChild(Object(), 1);
+    // Both games' music, decoded ahead: the menu that starts one finds it ready.
+    for (const Clip& music : {quenby, tavrel})
+        GetWorld().Audio().Prepare(music);
 }
 
 void AudioManager::StartFade(float startVolume, float endVolume, float duration) {

@@ -21,6 +21,7 @@ namespace {
 
 AudioManager::Clip Clip(std::string key) {
     auto clip = std::make_shared<Platform::AudioClip>();
+    clip->file = key + ".ogg";
     clip->key = std::move(key);
     clip->length = 1.0;
     return clip;
@@ -209,6 +210,20 @@ TEST_F(AudioManagerTest, MusicFollowsTheSelectedGameWithoutStarting) {
     const auto plays = CallsOn(music, "play");
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].clip, "QuenbyMusic");
+}
+
+// Both games' music is told to the output ahead, once a file, and to an output that comes later
+// (the sound device opens after the first frame).
+TEST_F(AudioManagerTest, BothGamesMusicIsPreparedAheadOnceAndForALateOutput) {
+    const std::vector<std::string> both = {"QuenbyMusic", "TavrelMusic"};
+    EXPECT_EQ(output.prepared, both);
+    t.world.Audio().Prepare(audio.tavrel);
+    t.world.Audio().Prepare(nullptr);
+    EXPECT_EQ(output.prepared, both);
+    RecordingAudioOutput late;
+    t.world.Audio().SetOutput(&late);
+    EXPECT_EQ(late.prepared, both);
+    EXPECT_TRUE(late.calls.empty()) << "prepared, not played";
 }
 
 TEST_F(AudioManagerTest, FadesEaseBothChannelsAndEndOnTimeAtTheEndVolume) {

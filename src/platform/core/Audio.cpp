@@ -212,8 +212,21 @@ void AudioSystem::SetOutput(AudioOutput* output) {
     if (output == _output)
         return;
     _output = output;
+    if (_output)
+        for (const auto& clip : _prepared)
+            _output->Prepare(*clip);
     for (PlaybackChannel* c : _channels)
         c->OutputArrived();
+}
+
+void AudioSystem::Prepare(std::shared_ptr<const AudioClip> clip) {
+    if (!clip || clip->file.empty() ||
+        std::any_of(_prepared.begin(), _prepared.end(),
+                    [&](const auto& p) { return p->file == clip->file; }))
+        return;
+    _prepared.push_back(std::move(clip));
+    if (_output)
+        _output->Prepare(*_prepared.back());
 }
 
 void AudioSystem::Add(PlaybackChannel* c) {

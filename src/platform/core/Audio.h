@@ -32,6 +32,9 @@ public:
     virtual void SetVolume(int channel, float volume) = 0;
     // The whole output paused (application pause) or resumed.
     virtual void SetPaused(bool paused) { (void)paused; }
+    // A clip likely to be played later (a game's music): an output that decodes its files may
+    // begin now, so that the play starts on time and the decoding falls in no busy frame.
+    virtual void Prepare(const AudioClip& clip) { (void)clip; }
 };
 
 // Remembers every call (tests).
@@ -48,7 +51,9 @@ public:
     void PlayOnce(int channel, const AudioClip& clip, float volume) override;
     void Stop(int channel) override;
     void SetVolume(int channel, float volume) override;
+    void Prepare(const AudioClip& clip) override { prepared.push_back(clip.key); }
     std::vector<Call> calls;
+    std::vector<std::string> prepared;  // the clips' keys, apart from the calls
     // The last channel volume set or played on a channel (1 if never; one-shot scales aside).
     float VolumeOf(int channel) const;
     // Calls of one op, of one clip key when given.
@@ -124,6 +129,9 @@ public:
     // one-shots from before are not heard.
     void SetOutput(AudioOutput* output);
     AudioOutput* Output() const { return _output; }
+    // A clip likely to be played later, told to the output now and to an output that comes
+    // later (AudioOutput::Prepare); once per file.
+    void Prepare(std::shared_ptr<const AudioClip> clip);
     int NewChannelId() { return ++_lastChannel; }
     // Every channel's volume is scaled by this (0..1; 1 by default), as when a full-screen advert
     // lowers the game's sound; the output hears of a change at the next sound step.
@@ -141,6 +149,7 @@ private:
     int _lastChannel = 0;
     float _duck = 1;
     std::vector<PlaybackChannel*> _channels;
+    std::vector<std::shared_ptr<const AudioClip>> _prepared;
 };
 
 }  // namespace Platform

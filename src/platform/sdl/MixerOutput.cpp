@@ -334,9 +334,17 @@ bool MixerOutput::Ready(const AudioClip& clip, Mix_Chunk*& chunk) {
         _samples.push_back(std::move(decoded));
         return true;
     }
+    if (StartDecoding(clip))
+        return false;
+    chunk = Chunk(clip);
+    return true;
+}
+
+bool MixerOutput::StartDecoding(const AudioClip& clip) {
 #if CLINIC_THREADS || defined(__EMSCRIPTEN__)
+    const std::string& f = clip.file;
     const bool ogg = f.size() > 4 && f.compare(f.size() - 4, 4, ".ogg") == 0;
-    if (ogg && !_chunks.count(f)) {
+    if (ogg && !_chunks.count(f) && !_decoding.count(f)) {
         auto decoding = std::make_shared<OggDecoding>();
         decoding->file = f;
 #if CLINIC_THREADS
@@ -354,11 +362,22 @@ bool MixerOutput::Ready(const AudioClip& clip, Mix_Chunk*& chunk) {
             -1, [decoding](WorkerPool::Clock::time_point until) { return decoding->Step(until); });
 #endif
         _decoding.emplace(f, std::move(decoding));
-        return false;
+        return true;
     }
+#else
+    (void)clip;
 #endif
-    chunk = Chunk(clip);
-    return true;
+    return false;
+}
+
+void MixerOutput::Prepare(const AudioClip& clip) {
+#if CLINIC_THREADS
+    StartDecoding(clip);
+#else
+    // The browser decodes in the frames' idle time, which the coming scenes' pictures need more
+    // than a music that may never play.
+    (void)clip;
+#endif
 }
 
 void MixerOutput::Update() {

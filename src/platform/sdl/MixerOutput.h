@@ -42,6 +42,9 @@ public:
     void Stop(int channel) override;
     void SetVolume(int channel, float volume) override;
     void SetPaused(bool paused) override;
+    // Begins decoding a music file (Ogg Vorbis) not decoded yet, where the build has threads;
+    // nothing for other files.
+    void Prepare(const AudioClip& clip) override;
 
     // The number of files loaded (each at most once).
     size_t LoadedCount() const { return _chunks.size(); }
@@ -59,6 +62,8 @@ private:
 
     // The file's chunk, or a decoding of it begun; false when it is being decoded.
     bool Ready(const AudioClip& clip, Mix_Chunk*& chunk);
+    // Begins decoding the file aside when it is music not decoded or being decoded; true then.
+    bool StartDecoding(const AudioClip& clip);
     void Start(int voice, Mix_Chunk* chunk, bool loop, float volume, const AudioClip& clip);
 
     std::map<std::string, Mix_Chunk*> _chunks;  // nullptr: could not load
