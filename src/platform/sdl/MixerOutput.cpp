@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -192,6 +193,7 @@ struct MixerOutput::OggDecoding {
     int channels = 0;
     long rate = 0;
     std::future<void> thread;  // the thread that decodes it, where the build has threads
+    std::atomic<bool> dropped{false};  // the output closes: the decoding ends where it is
 
     bool Ended() const {
         return thread.valid()
@@ -229,6 +231,8 @@ struct MixerOutput::OggDecoding {
         char buffer[8192];
         int section = 0;
         while (WorkerPool::Clock::now() < until) {
+            if (dropped.load(std::memory_order_relaxed))
+                return Fail("the sound closed");
             const long got = Mixer().ovRead(&vorbis, buffer, sizeof buffer, 0, 2, 1, &section);
             if (got < 0)
                 return Fail("damaged");
@@ -292,6 +296,9 @@ struct MixerOutput::OggDecoding {
 };
 
 MixerOutput::~MixerOutput() {
+    // A music decoded ahead and never played does not hold up the program's end.
+    for (auto& [file, decoding] : _decoding)
+        decoding->dropped = true;
     for (auto& [file, decoding] : _decoding) {
         if (decoding->thread.valid())
             decoding->thread.wait();
