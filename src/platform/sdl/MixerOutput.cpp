@@ -192,7 +192,7 @@ struct MixerOutput::OggDecoding {
     bool open = false;
     int channels = 0;
     long rate = 0;
-    std::future<void> thread;  // the thread that decodes it, where the build has threads
+    std::future<void> thread;          // the thread that decodes it, where the build has threads
     std::atomic<bool> dropped{false};  // the output closes: the decoding ends where it is
 
     bool Ended() const {
